@@ -1,0 +1,48 @@
+#include "app/AppRunner.h"
+
+#include "platform/DesktopUrlOpener.h"
+#include "platform/ProcessLauncher.h"
+#include "platform/SystemClock.h"
+#include "platform/TerminationSignals.h"
+#include "shell/ui/UFabrioneFirmWare.h"
+#include "texts/ui/WidgetMessages.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+// Until the version service is wired in, every check finds nothing newer.
+class NoVersionService final : public VersionService {
+public:
+    void checkForNewerVersion(std::function<void(bool)> done) override { done(false); }
+    void cancel() override {}
+};
+} // namespace
+
+int runConfigurator(QApplication &app, bool quitWhenIdle)
+{
+    Comon state;
+    state.setAppDir(QCoreApplication::applicationDirPath());
+    WidgetMessages messages;
+    ProcessLauncher launcher;
+    DesktopUrlOpener urls;
+    SystemClock clock;
+    NoVersionService versions;
+    AppContext context{state, messages, launcher, urls, clock, versions};
+
+    TFFabrioneFirmWare mainWindow(context);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow, [&mainWindow] {
+        // Close any open dialog first, so the main window's close writes the settings and ends the run.
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            modal->close();
+            if (QApplication::activeModalWidget() == modal)
+                break;
+        }
+        mainWindow.close();
+    });
+    mainWindow.show();
+    if (quitWhenIdle)
+        QTimer::singleShot(0, &mainWindow, [&mainWindow] { mainWindow.close(); });
+    return app.exec();
+}

@@ -1,0 +1,10 @@
+#include "app/AppRunner.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Fabrion"));
+    return runConfigurator(app);
+}

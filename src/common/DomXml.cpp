@@ -1,0 +1,106 @@
+#include "common/DomXml.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace DomXml {
+
+Loaded parse(const QByteArray &bytes)
+{
+    Loaded loaded;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!loaded.document.setContent(bytes, &message, &line, &column)) {
+        loaded.status = Loaded::Status::Malformed;
+        loaded.error = QStringLiteral("%1 (line %2, column %3)").arg(message).arg(line).arg(column);
+        loaded.document = QDomDocument();
+        return loaded;
+    }
+    loaded.status = Loaded::Status::Ok;
+    return loaded;
+}
+
+Loaded loadFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile()) {
+        Loaded loaded;
+        loaded.status = QFileInfo::exists(path) ? Loaded::Status::Unreadable : Loaded::Status::Missing;
+        if (loaded.status == Loaded::Status::Unreadable)
+            loaded.error = QStringLiteral("not a file");
+        return loaded;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        Loaded loaded;
+        loaded.status = Loaded::Status::Unreadable;
+        loaded.error = file.errorString();
+        return loaded;
+    }
+    return parse(file.readAll());
+}
+
+QDomElement root(const QDomDocument &document)
+{
+    return document.firstChild().toElement();
+}
+
+std::optional<QString> childText(const QDomElement &parent, const QString &name)
+{
+    if (parent.isNull())
+        return std::nullopt;
+    const QDomElement child = parent.firstChildElement(name);
+    if (child.isNull())
+        return std::nullopt;
+    return child.text();
+}
+
+} // namespace DomXml
+
+QString DomWriter::escapeText(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': escaped += QLatin1String("&amp;"); break;
+        case '<': escaped += QLatin1String("&lt;"); break;
+        case '>': escaped += QLatin1String("&gt;"); break;
+        case '\r': escaped += QLatin1String("&#13;"); break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+void DomWriter::begin(const QString &name)
+{
+    out_ += '<' + name.toUtf8() + '>';
+    open_.append(name);
+}
+
+void DomWriter::leaf(const QString &name, const QString &text)
+{
+    out_ += '<' + name.toUtf8() + '>' + escapeText(text).toUtf8() + "</" + name.toUtf8() + '>';
+    if (open_.isEmpty())
+        endTopLevelNode();
+}
+
+void DomWriter::end()
+{
+    out_ += "</" + open_.takeLast().toUtf8() + '>';
+    if (open_.isEmpty())
+        endTopLevelNode();
+}
+
+void DomWriter::comment(const QString &text)
+{
+    out_ += "<!--" + text.toUtf8() + "-->";
+    if (open_.isEmpty())
+        endTopLevelNode();
+}
+
+void DomWriter::endTopLevelNode()
+{
+    out_ += "\r\n";
+}

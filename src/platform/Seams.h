@@ -1,0 +1,61 @@
+#pragma once
+
+// Every effect a test must not perform for real goes through one of these small interfaces: the real
+// implementations live beside this file (or, for message boxes, with the windows), the test doubles in
+// tests/support.
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QObject;
+
+// Modal message boxes: error (error icon, OK), information, and questions answered Yes (true) or No.
+class Messages {
+public:
+    enum class QuestionIcon { Confirmation, Warning };
+    virtual ~Messages() = default;
+    virtual void error(QObject *owner, const QString &text) = 0;
+    virtual void information(QObject *owner, const QString &text) = 0;
+    virtual bool question(QObject *owner, const QString &text, QuestionIcon icon) = 0;
+};
+
+// Starts a program and waits for it to end, at most timeoutMs. While it waits, the windows keep painting
+// but take no user input.
+struct LaunchOutcome {
+    enum class Kind { NotStarted, Finished, StillRunning };
+    Kind kind = Kind::NotStarted;
+    int exitCode = -1;
+    QString error; // why it did not start, for callers that report it
+};
+
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual LaunchOutcome run(const QString &program, const QString &parameters, bool hidden, int timeoutMs) = 0;
+};
+
+// Opens a document or web address with the system's default handler; the outcome is not checked.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    virtual void open(const QUrl &url) = 0;
+};
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+};
+
+// Asks the maker's web service whether a newer version exists. Asynchronous: `done` runs later on the
+// caller's thread, with false for every failure. A request still running when another starts is dropped.
+class VersionService {
+public:
+    virtual ~VersionService() = default;
+    virtual void checkForNewerVersion(std::function<void(bool newer)> done) = 0;
+    virtual void cancel() = 0;
+};

@@ -1,0 +1,343 @@
+#include "shell/ui/UFabrioneFirmWare.h"
+
+#include "common/Product.h"
+#include "shell/Settings.h"
+#include "shell/ui/UAbout.h"
+#include "shell/ui/UNew_Project.h"
+#include "shell/ui/UOpenConf.h"
+#include "texts/ui/FormStyle.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct VariantButton {
+    const char *name;
+    int captionText;
+};
+
+// The buttons of the other variants, with the text each caption takes. They stay hidden in this variant.
+constexpr VariantButton VariantButtons[] = {
+    {"Btn_CAN_Rec_Frame", 22},      {"Btn_CAN_Send_Frame", 23},     {"Btn_CAN_Rec_Info", 24},
+    {"Btn_CAN_Send_Info", 25},      {"Btn_DNet_Net", 26},           {"Btn_DNet_Offset", 27},
+    {"Btn_ModM_SetAccess", 28},     {"Btn_J1939_Rec_Frame", 29},    {"Btn_J1939_Send_Frame", 30},
+    {"Btn_NMEA_Rec_Frame", 31},     {"Btn_NMEA_Send_Frame", 32},    {"Btn_SDO_Server_CANopen", 33},
+    {"Btn_SDO_Client_CANopen", 34}, {"Btn_PDO_CANopen", 35},        {"Btn_MBus", 36},
+    {"Btn_PROFIBUS_GSD", 37},       {"Btn_CANopen_EDS", 899},       {"Btn_DMX_Default", 940},
+    {"Btn_SNMP_Trap", 961},         {"Btn_SNMP_MIB", 962},          {"Btn_ScanDecode", 972},
+};
+
+constexpr int StepRowTop = 112;
+constexpr int StepRowPitch = 44;
+
+} // namespace
+
+TFFabrioneFirmWare::TFFabrioneFirmWare(AppContext &context, QWidget *parent)
+    : QWidget(parent), ctx_(context), state_(context.state)
+{
+    setObjectName(QStringLiteral("FFabrioneFirmWare"));
+    FormCreate();
+    Create_Dialogs();
+}
+
+TFFabrioneFirmWare::~TFFabrioneFirmWare() = default;
+
+void TFFabrioneFirmWare::FormCreate()
+{
+    state_.texts.clear();
+    layOutControls();
+
+    for (const QString &dir : {state_.MasterDir, state_.ProjectsDir, state_.LanguageDir})
+        QDir().mkpath(dir);
+
+    const Settings settings = readSettings(state_.AppDir + QLatin1Char('/') + SettingsFileName);
+    state_.ProjectName = settings.projectName;
+    state_.LastIpAddress = settings.lastIpAddress;
+    state_.LanguageName = settings.languageName;
+    state_.InternetEnabled = settings.internetEnabled;
+    state_.UpdateCheckEnabled = settings.updateCheckEnabled;
+    state_.JumpFieldTables = settings.jumpFieldTables;
+    state_.DoubleClickAutoSize = settings.doubleClickAutoSize;
+
+    Timer_Update = new QTimer(this);
+    Timer_Update->setObjectName(QStringLiteral("Timer_Update"));
+    Timer_Update->setInterval(FirstCheckInterval);
+    connect(Timer_Update, &QTimer::timeout, this, &TFFabrioneFirmWare::Timer_UpdateTimer);
+    switchUpdateTimer();
+
+    state_.MainTitle = Product::MainTitle;
+    state_.SoftwareCode = Product::SoftwareCode;
+    state_.ProductDescription = Product::ProductDescription;
+    setWindowTitle(state_.MainTitle);
+    L_SW_Code->setText(state_.SoftwareCode);
+    L_SW_Code->adjustSize();
+    L_SW_Desc->setText(state_.ProductDescription);
+    L_SW_Desc->adjustSize();
+
+    const LanguageLoad load = Load_Language(state_.LanguageDir, state_.LanguageName, state_.texts);
+    state_.LanguageName = load.languageName;
+    if (!load.error.isEmpty())
+        QTimer::singleShot(0, this, [this, error = load.error] { ctx_.messages.error(this, error); });
+
+    const QString remembered = state_.ProjectsDir + QLatin1Char('/') + state_.ProjectName;
+    state_.ProjectDir = !state_.ProjectName.isEmpty() && QFileInfo(remembered).isDir() ? remembered : QString();
+
+    Set_Lang();
+    Set_Files();
+    state_.RowClipboard.clear();
+}
+
+void TFFabrioneFirmWare::Create_Dialogs()
+{
+    // Every dialog is created once, in this order, after the main window has loaded the texts.
+    FNew_Project = new TFNew_Project(ctx_, [this] { Set_Files(); }, this);
+    FOpenConf = new TFOpenConf(ctx_, this);
+    FAbout = new TFAbout(ctx_, this);
+}
+
+void TFFabrioneFirmWare::Change_Language()
+{
+    // The order in which windows take the new texts; windows of later steps join it where they belong.
+    const QList<LanguageAware *> windows = {this, FNew_Project, FOpenConf};
+    for (LanguageAware *window : windows)
+        if (window)
+            window->Set_Lang();
+}
+
+QPushButton *TFFabrioneFirmWare::addStepButton(const char *name, int left, int top)
+{
+    QPushButton *button = FormStyle::addFlatButton(this, name, left, top, 170, 36);
+    buttonsByName_.insert(QLatin1String(name), button);
+    connect(button, &QPushButton::clicked, this, &TFFabrioneFirmWare::Btn_SNMP_MIB_Click);
+    return button;
+}
+
+void TFFabrioneFirmWare::layOutControls()
+{
+    using FormStyle::Glyph;
+    FormStyle::applyFixedForm(this, ClientWidth, ClientHeight);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    const FormStyle::TitlePanel title = FormStyle::addTitlePanel(this, QString());
+    L_SW_Code = title.L_SW_Code;
+    L_SW_Desc = title.L_SW_Desc;
+
+    L_Begin = FormStyle::addLabel(this, "L_Begin", 16, 84);
+    Shape2 = new QFrame(this);
+    Shape2->setObjectName(QStringLiteral("Shape2"));
+    Shape2->setGeometry(80, 70, 348, 36);
+    Shape2->setFrameShape(QFrame::Box);
+    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid rgb(150, 150, 150); }"));
+    L_Name_Conf = FormStyle::addLabel(this, "L_Name_Conf", 87, 75);
+    L_Name_Conf_L2 = FormStyle::addLabel(this, "L_Name_Conf_L2", 87, 88);
+    L_Name_Conf_L2->setStyleSheet(QStringLiteral("color: rgb(20, 70, 140); font-weight: bold;"));
+
+    Btn_Info = FormStyle::addFlatButton(this, "Btn_Info", 516, 8, 50, 50, FormStyle::glyph(Glyph::Info, 40));
+    Btn_Opz = FormStyle::addFlatButton(this, "Btn_Opz", 574, 8, 50, 50, FormStyle::glyph(Glyph::Options, 40));
+    Btn_Close = FormStyle::addFlatButton(this, "Btn_Close", 632, 8, 50, 50, FormStyle::glyph(Glyph::Close, 40));
+    for (QPushButton *icon : {Btn_Info, Btn_Opz, Btn_Close}) {
+        icon->setStyleSheet(icon->styleSheet() + QStringLiteral("QPushButton { padding-left: 0; }"));
+        buttonsByName_.insert(icon->objectName(), icon);
+        connect(icon, &QPushButton::clicked, this, &TFFabrioneFirmWare::Btn_SNMP_MIB_Click);
+    }
+
+    for (int i = 0; i < 8; ++i) {
+        L_Step[i] = FormStyle::addLabel(this, QStringLiteral("L_Step_%1").arg(i + 1).toLatin1().constData(), 16,
+                                        StepRowTop + 16 + StepRowPitch * i);
+        L_Step[i]->setVisible(i < 4);
+    }
+
+    Btn_New = addStepButton("Btn_New", 80, StepRowTop);
+    Btn_Open = addStepButton("Btn_Open", 258, StepRowTop);
+    Btn_Prm_Gen = addStepButton("Btn_Prm_Gen", 80, StepRowTop + StepRowPitch);
+    Btn_PROFINET_XML = addStepButton("Btn_PROFINET_XML", 80, StepRowTop + 2 * StepRowPitch);
+    Btn_CreateBin = addStepButton("Btn_CreateBin", 80, StepRowTop + 3 * StepRowPitch);
+    Btn_New->setIcon(FormStyle::glyph(Glyph::New));
+    Btn_Open->setIcon(FormStyle::glyph(Glyph::Open));
+    Btn_Prm_Gen->setIcon(FormStyle::glyph(Glyph::Settings));
+    Btn_PROFINET_XML->setIcon(FormStyle::glyph(Glyph::Document));
+    Btn_CreateBin->setIcon(FormStyle::glyph(Glyph::Upload));
+    for (QPushButton *step : {Btn_New, Btn_Open, Btn_Prm_Gen, Btn_PROFINET_XML, Btn_CreateBin})
+        step->setIconSize(QSize(26, 26));
+
+    // The other variants' buttons keep their places in the family's design; none is ever shown here.
+    int row = 0;
+    for (const VariantButton &variant : VariantButtons) {
+        const bool gsd = qstrcmp(variant.name, "Btn_PROFIBUS_GSD") == 0;
+        QPushButton *button = addStepButton(variant.name, gsd ? 258 : 436, gsd ? 300 : 112 + 44 * (row++ % 6));
+        button->hide();
+        variantButtons_.append(button);
+    }
+
+    L_Zentiq = FormStyle::addLabel(this, "L_Zentiq", 565, StepRowTop + 16 + 3 * StepRowPitch);
+    L_Zentiq->setTextFormat(Qt::RichText);
+    L_Zentiq->setText(QStringLiteral("<a href=\"home\" style=\"color: rgb(20, 70, 140);\">%1</a>")
+                          .arg(QString(Product::MakerHost).toHtmlEscaped()));
+    L_Zentiq->setCursor(Qt::PointingHandCursor);
+    L_Zentiq->adjustSize();
+    connect(L_Zentiq, &QLabel::linkActivated, this, [this] { L_ZentiqClick(); });
+
+    LL_Update = FormStyle::addLabel(this, "LL_Update", 208, 19);
+    LL_Update->setTextFormat(Qt::RichText);
+    LL_Update->setOpenExternalLinks(false);
+    LL_Update->hide();
+    connect(LL_Update, &QLabel::linkActivated, this, [this] { LL_UpdateLinkClick(); });
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setGeometry(10, StepRowTop + 3 * StepRowPitch + 51, 674, 1);
+    Shape1->setStyleSheet(QStringLiteral("background: rgb(150, 150, 150);"));
+
+    stepActions_.insert(Btn_New, [this] { Create_New_Project(); });
+    stepActions_.insert(Btn_Open, [this] { Open_Project(); });
+}
+
+void TFFabrioneFirmWare::Set_Lang()
+{
+    const TextTable &t = state_.texts;
+    L_Begin->setText(t[0]);
+    L_Begin->adjustSize();
+    for (int i = 0; i < 8; ++i) {
+        L_Step[i]->setText(t[1 + i]);
+        L_Step[i]->adjustSize();
+    }
+    Btn_Info->setToolTip(t[12]);
+    Btn_Opz->setToolTip(t[13]);
+    Btn_Close->setToolTip(t[14]);
+    Btn_New->setText(t[17]);
+    Btn_Open->setText(t[18]);
+    Btn_Prm_Gen->setText(t[19]);
+    Btn_CreateBin->setText(t[20]);
+    Btn_PROFINET_XML->setText(t[21]);
+    for (qsizetype i = 0; i < variantButtons_.size(); ++i)
+        variantButtons_[i]->setText(t[VariantButtons[i].captionText]);
+    updateConfigurationLabels();
+}
+
+void TFFabrioneFirmWare::updateConfigurationLabels()
+{
+    const TextTable &t = state_.texts;
+    if (state_.configurationActive()) {
+        L_Name_Conf->setText(t[11]);
+        L_Name_Conf_L2->setText(state_.ProjectName);
+    } else {
+        L_Name_Conf->setText(t[9]);
+        L_Name_Conf_L2->setText(t[10]);
+    }
+    L_Name_Conf->adjustSize();
+    L_Name_Conf_L2->adjustSize();
+}
+
+void TFFabrioneFirmWare::Set_Files()
+{
+    state_.ParGenFile = state_.ProjectDir + QLatin1String("/ParGen.xml");
+    state_.SnmpTrapFile = state_.ProjectDir + QLatin1String("/SNMP_Trap.xml");
+}
+
+bool TFFabrioneFirmWare::Save_Setting()
+{
+    Settings settings;
+    settings.projectName = state_.ProjectName;
+    settings.lastIpAddress = state_.LastIpAddress;
+    settings.languageName = state_.LanguageName;
+    settings.internetEnabled = state_.InternetEnabled;
+    settings.updateCheckEnabled = state_.UpdateCheckEnabled;
+    settings.jumpFieldTables = state_.JumpFieldTables;
+    settings.doubleClickAutoSize = state_.DoubleClickAutoSize;
+    QString error;
+    if (writeSettings(state_.AppDir + QLatin1Char('/') + SettingsFileName, settings, &error))
+        return true;
+    ctx_.messages.error(this, error);
+    return false;
+}
+
+void TFFabrioneFirmWare::switchUpdateTimer()
+{
+    if (state_.InternetEnabled && state_.UpdateCheckEnabled)
+        Timer_Update->start();
+    else
+        Timer_Update->stop();
+}
+
+void TFFabrioneFirmWare::closeEvent(QCloseEvent *event)
+{
+    Save_Setting();
+    event->accept();
+}
+
+void TFFabrioneFirmWare::Btn_SNMP_MIB_Click()
+{
+    auto *sender = qobject_cast<QPushButton *>(QObject::sender());
+    if (sender == Btn_New) {
+        Create_New_Project();
+    } else if (sender == Btn_Open) {
+        Open_Project();
+    } else if (sender == Btn_Close) {
+        close();
+    } else if (sender == Btn_Info) {
+        FAbout->exec();
+    } else if (sender == Btn_Opz) {
+        // The Options dialog joins here with its issue; its OK saves the settings and switches the timer.
+    } else if (!state_.configurationActive()) {
+        ctx_.messages.error(this, QStringLiteral("Error! Project not Valid"));
+    } else if (const auto action = stepActions_.constFind(sender); action != stepActions_.constEnd()) {
+        (*action)();
+    }
+}
+
+void TFFabrioneFirmWare::Create_New_Project()
+{
+    if (FNew_Project->exec() == QDialog::Accepted)
+        updateConfigurationLabels();
+}
+
+void TFFabrioneFirmWare::Open_Project()
+{
+    if (FOpenConf->exec() != QDialog::Accepted)
+        return;
+    state_.ProjectName = FOpenConf->Name_Conf;
+    state_.ProjectDir =
+        state_.ProjectName.isEmpty() ? QString() : state_.ProjectsDir + QLatin1Char('/') + state_.ProjectName;
+    updateConfigurationLabels();
+    Set_Files();
+}
+
+void TFFabrioneFirmWare::Timer_UpdateTimer()
+{
+    Timer_Update->stop();
+    ctx_.versions.checkForNewerVersion([label = QPointer<QLabel>(LL_Update), this](bool newer) {
+        if (!label)
+            return;
+        if (newer) {
+            label->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                               .arg(Product::downloadPageUrl().toString(), state_.texts[16].toHtmlEscaped()));
+            label->adjustSize();
+        }
+        label->setVisible(newer);
+    });
+    Timer_Update->setInterval(LaterCheckInterval);
+    switchUpdateTimer();
+}
+
+void TFFabrioneFirmWare::LL_UpdateLinkClick()
+{
+    ctx_.urls.open(Product::downloadPageUrl());
+}
+
+void TFFabrioneFirmWare::L_ZentiqClick()
+{
+    ctx_.urls.open(Product::homePageUrl());
+}
+
+LaunchOutcome TFFabrioneFirmWare::Start_Program(const QString &NomeSW, const QString &Parameter, bool tipo)
+{
+    return ctx_.launcher.run(NomeSW, Parameter, tipo, ProgramWaitLimit);
+}

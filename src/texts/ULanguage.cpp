@@ -1,0 +1,181 @@
+#include "texts/ULanguage.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace {
+
+constexpr QChar Pilcrow(0x00B6);
+
+// A language file is a few hundred kilobytes at most; anything far larger is not one.
+constexpr qint64 MaxLanguageFileSize = 64 * 1024 * 1024;
+
+// Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; the five unassigned codes map to themselves.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+QString decodeWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = QChar(byte >= 0x80 && byte < 0xA0 ? Cp1252High[byte - 0x80] : char16_t(byte));
+    }
+    return text;
+}
+
+// Decimal integer with an optional sign; nullopt for anything else, an overflow included.
+std::optional<int> decimalInteger(QStringView field)
+{
+    bool ok = false;
+    const int value = field.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+void TextTable::set(int index, const QString &text)
+{
+    if (index >= 0 && index < texts_.size())
+        texts_[index] = text;
+}
+
+QString trimControls(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= 0x20)
+        --end;
+    return text.sliced(begin, end - begin).toString();
+}
+
+QString decodeLanguageText(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE
+                                                             : QStringConverter::Utf16BE);
+        return decoder(QByteArrayView(bytes).sliced(2));
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return decodeWindows1252(bytes);
+}
+
+LanguageEntry parseLanguageLine(QStringView rawLine)
+{
+    const QString line = trimControls(rawLine);
+    if (!line.startsWith(QLatin1String("STR")))
+        return {};
+    const qsizetype equals = line.indexOf(QLatin1Char('='));
+    // The index runs from the fourth character to the one before the character that precedes "=".
+    if (equals < 4)
+        return {};
+    const std::optional<int> index = decimalInteger(trimControls(QStringView(line).sliced(3, equals - 4)));
+    if (!index || *index < 0 || *index >= TextTable::TextCount)
+        return {};
+
+    QString text = trimControls(QStringView(line).sliced(equals + 1));
+    const qsizetype comment = text.indexOf(QLatin1String("/#/"));
+    if (comment >= 0)
+        text = trimControls(QStringView(text).first(comment));
+    if (text.isEmpty())
+        return {};
+    if (text.startsWith(Pilcrow))
+        text.remove(0, 1);
+    const qsizetype close = text.indexOf(Pilcrow);
+    if (close >= 0)
+        text.truncate(close);
+    return {*index, text};
+}
+
+void applyLanguageText(const QString &content, TextTable &table)
+{
+    qsizetype start = 0;
+    const qsizetype length = content.size();
+    while (start <= length) {
+        qsizetype end = start;
+        while (end < length && content[end] != QLatin1Char('\n') && content[end] != QLatin1Char('\r'))
+            ++end;
+        const LanguageEntry entry = parseLanguageLine(QStringView(content).sliced(start, end - start));
+        if (entry.index >= 0)
+            table.set(entry.index, entry.text);
+        if (end < length && content[end] == QLatin1Char('\r') && end + 1 < length &&
+            content[end + 1] == QLatin1Char('\n'))
+            ++end;
+        start = end + 1;
+    }
+}
+
+bool Read_Language_File(const QString &path, TextTable &table, QString *error)
+{
+    QFile file(path);
+    const QFileInfo info(path);
+    QString why;
+    if (!info.isFile())
+        why = QStringLiteral("it is not a file");
+    else if (info.size() > MaxLanguageFileSize)
+        why = QStringLiteral("it is too large to be a language file");
+    else if (!file.open(QIODevice::ReadOnly))
+        why = file.errorString();
+    if (why.isEmpty()) {
+        const QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError) {
+            applyLanguageText(decodeLanguageText(bytes), table);
+            return true;
+        }
+        why = file.errorString();
+    }
+    if (error)
+        *error = QStringLiteral("The language file %1 cannot be read: %2.").arg(path, why);
+    return false;
+}
+
+void Build_English_Texts(TextTable &table)
+{
+    table.clear();
+    for (int i = 0; i < TextTable::TextCount; ++i)
+        table.append(QStringLiteral(" "));
+    QFile builtIn(QStringLiteral(":/texts/English.lng"));
+    if (builtIn.open(QIODevice::ReadOnly))
+        applyLanguageText(QString::fromUtf8(builtIn.readAll()), table);
+}
+
+LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table)
+{
+    Build_English_Texts(table);
+    LanguageLoad load{languageName, {}};
+    // A name from a settings file is a base name; one that would leave the language folder is not a language.
+    const bool plainName = !languageName.isEmpty() && !languageName.contains(QLatin1Char('/')) &&
+                           !languageName.contains(QLatin1Char('\\')) && languageName != QLatin1String("..");
+    const QString path = languageDir + QLatin1Char('/') + languageName + QLatin1String(".lng");
+    if (plainName && QFileInfo::exists(path)) {
+        Read_Language_File(path, table, &load.error);
+        return load;
+    }
+    load.languageName = QStringLiteral("English");
+    const QString english = languageDir + QLatin1String("/English.lng");
+    if (QFileInfo::exists(english))
+        Read_Language_File(english, table, &load.error);
+    return load;
+}
+
+QString languageFileText(const TextTable &table)
+{
+    QString text;
+    for (int i = 0; i < table.size(); ++i)
+        text += QStringLiteral("STR%1 = ").arg(i) + Pilcrow + table[i] + Pilcrow + QLatin1Char('\n');
+    return text;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include "platform/Seams.h"
+
+// Modal message boxes of the desktop, with the system's icons.
+class WidgetMessages final : public Messages {
+public:
+    void error(QObject *owner, const QString &text) override;
+    void information(QObject *owner, const QString &text) override;
+    bool question(QObject *owner, const QString &text, QuestionIcon icon) override;
+};

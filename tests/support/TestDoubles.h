@@ -1,0 +1,91 @@
+#pragma once
+
+// Test doubles of the seams and a scratch world for windows: nothing here shows a real message box,
+// starts a program, opens a browser or touches the network.
+
+#include "texts/UComon.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <deque>
+#include <functional>
+
+class FakeMessages final : public Messages {
+public:
+    enum class Kind { Error, Information, Question };
+    struct Shown {
+        Kind kind;
+        QString text;
+        QuestionIcon icon = QuestionIcon::Confirmation;
+    };
+
+    void error(QObject *, const QString &text) override { shown.append({Kind::Error, text}); }
+    void information(QObject *, const QString &text) override { shown.append({Kind::Information, text}); }
+    bool question(QObject *, const QString &text, QuestionIcon icon) override;
+
+    QStringList texts() const;
+    QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
+
+    QList<Shown> shown;
+    std::deque<bool> answers; // answers to questions, in order; No when it runs out
+};
+
+class FakeLauncher final : public Launcher {
+public:
+    struct Call {
+        QString program;
+        QString parameters;
+        bool hidden;
+        int timeoutMs;
+    };
+    LaunchOutcome run(const QString &program, const QString &parameters, bool hidden, int timeoutMs) override;
+
+    QList<Call> calls;
+    LaunchOutcome outcome{LaunchOutcome::Kind::Finished, 0, {}};
+    std::function<void(const Call &)> onRun; // runs inside run(), e.g. to inspect files the caller wrote
+};
+
+class FakeUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl &url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+class FixedClock final : public Clock {
+public:
+    QDateTime now() const override { return moment; }
+    QDateTime moment = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+};
+
+class FakeVersionService final : public VersionService {
+public:
+    void checkForNewerVersion(std::function<void(bool)> done) override;
+    void cancel() override { pending = nullptr; }
+    // Delivers the reply to the pending request, if any.
+    void reply(bool newer);
+
+    int requests = 0;
+    std::function<void(bool)> pending;
+};
+
+// A scratch AppDir with the shared state and every double wired into one context.
+struct TestWorld {
+    TestWorld();
+
+    QTemporaryDir dir;
+    Comon state;
+    FakeMessages messages;
+    FakeLauncher launcher;
+    FakeUrlOpener urls;
+    FixedClock clock;
+    FakeVersionService versions;
+    AppContext context{state, messages, launcher, urls, clock, versions};
+
+    QString path(const QString &relative) const { return state.AppDir + QLatin1Char('/') + relative; }
+    void writeFile(const QString &relative, const QByteArray &bytes) const;
+    QByteArray readFile(const QString &relative) const;
+};

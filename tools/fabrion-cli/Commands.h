@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringList>
+#include <QTextStream>
+
+// One function per command; `args` are the words after the command's name. Each returns the exit status.
+struct CliStreams {
+    QTextStream &out;
+    QTextStream &err;
+};
+
+int cmdTexts(const QStringList &args, CliStreams io);

@@ -1,0 +1,47 @@
+#include "Commands.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+
+struct Command {
+    const char *name;
+    const char *synopsis;
+    int (*run)(const QStringList &, CliStreams);
+};
+
+constexpr Command Commands[] = {
+    {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts},
+};
+
+void usage(QTextStream &err)
+{
+    err << "usage: fabrion-cli COMMAND [ARGS]\n\ncommands:\n";
+    for (const Command &command : Commands)
+        err << "  " << command.synopsis << '\n';
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    out.setEncoding(QStringConverter::Utf8);
+    err.setEncoding(QStringConverter::Utf8);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        usage(args.isEmpty() ? err : out);
+        return args.isEmpty() ? 2 : 0;
+    }
+    const QString name = args.takeFirst();
+    for (const Command &command : Commands)
+        if (name == QLatin1String(command.name))
+            return command.run(args, {out, err});
+    err << "fabrion-cli: unknown command '" << name << "'\n";
+    usage(err);
+    return 2;
+}
