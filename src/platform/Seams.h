@@ -34,7 +34,8 @@ struct LaunchOutcome {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual LaunchOutcome run(const QString &program, const QString &parameters, bool hidden, int timeoutMs) = 0;
+    virtual LaunchOutcome run(const QString &program, const QString &parameters, bool hidden,
+                              int timeoutMs) = 0;
 };
 
 // Opens a document or web address with the system's default handler; the outcome is not checked.

@@ -8,9 +8,9 @@
 
 enum class NewConfiguration {
     Created,
-    Empty,        // text 45
+    Empty,         // text 45
     AlreadyExists, // text 44: a folder of that name exists, letter case of a to z ignored
-    NotValid,     // text 43: a name the file system refuses, or one that would leave the folder
+    NotValid,      // text 43: a name the file system refuses, or one that would leave the folder
 };
 
 // Creates `projectsDir`/name/bin (with any missing parent). The name is taken as typed.

@@ -28,11 +28,12 @@ Settings fromLoaded(const DomXml::Loaded &loaded)
     if (!loaded.ok())
         return settings;
     const QDomElement root = DomXml::root(loaded.document);
-    settings.projectName = leafText(root, QStringLiteral("lastproj"), QStringLiteral("projectname")).value_or(QString());
-    settings.lastIpAddress =
-        leafText(root, QStringLiteral("lastipadd"), QStringLiteral("ipaddress")).value_or(settings.lastIpAddress);
-    settings.languageName =
-        leafText(root, QStringLiteral("lastlang"), QStringLiteral("language")).value_or(settings.languageName);
+    settings.projectName =
+        leafText(root, QStringLiteral("lastproj"), QStringLiteral("projectname")).value_or(QString());
+    settings.lastIpAddress = leafText(root, QStringLiteral("lastipadd"), QStringLiteral("ipaddress"))
+                                 .value_or(settings.lastIpAddress);
+    settings.languageName = leafText(root, QStringLiteral("lastlang"), QStringLiteral("language"))
+                                .value_or(settings.languageName);
     settings.internetEnabled = flag(root, QStringLiteral("enable_internet"));
     settings.updateCheckEnabled = flag(root, QStringLiteral("enable_update"));
     settings.jumpFieldTables = flag(root, QStringLiteral("enable_jump_field_tables"));

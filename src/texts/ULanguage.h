@@ -11,7 +11,10 @@ public:
     static constexpr int TextCount = 1600;
 
     // Entry `index`; an index outside the table gives an empty text.
-    QString operator[](int index) const { return index >= 0 && index < texts_.size() ? texts_[index] : QString(); }
+    QString operator[](int index) const
+    {
+        return index >= 0 && index < texts_.size() ? texts_[index] : QString();
+    }
     int size() const { return int(texts_.size()); }
     void clear() { texts_.clear(); }
     void append(const QString &text) { texts_.append(text); }

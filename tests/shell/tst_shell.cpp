@@ -2,6 +2,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/Configurations.h"
 #include "shell/Settings.h"
+#include "shell/ui/UAbout.h"
 #include "shell/ui/UFabrioneFirmWare.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
@@ -91,6 +92,8 @@ private slots:
     void openDialogWithNoConfigurations();
     void openDialogCancelChangesNothing();
 
+    void windowsFitTheirTexts();
+
     void processLauncherOutcomes();
     void terminationSignalIsDelivered();
 };
@@ -108,34 +111,48 @@ void TestShell::settingsRead_data()
         "<enable_internet>1</enable_internet><enable_update>1</enable_update><enable_jump_field_tables>1"
         "</enable_jump_field_tables><Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet>"
         "</Conf_Settings>";
-    QTest::newRow("complete") << full << "Plant4" << "10.0.0.9" << "Deutsch" << QList<bool>{true, true, true, true};
+    QTest::newRow("complete") << full << "Plant4"
+                              << "10.0.0.9"
+                              << "Deutsch" << QList<bool>{true, true, true, true};
     QByteArray renamed = full;
     renamed.replace("Conf_Settings", "Other");
-    QTest::newRow("root of another name") << renamed << "Plant4" << "10.0.0.9" << "Deutsch"
-                                          << QList<bool>{true, true, true, true};
-    QTest::newRow("declaration first") << "<?xml version=\"1.0\"?>" + full << "" << "192.168.2.205" << "English"
-                                       << QList<bool>{false, false, false, false};
-    QTest::newRow("comment first") << "<!-- saved -->" + full << "" << "192.168.2.205" << "English"
-                                   << QList<bool>{false, false, false, false};
+    QTest::newRow("root of another name") << renamed << "Plant4"
+                                          << "10.0.0.9"
+                                          << "Deutsch" << QList<bool>{true, true, true, true};
+    QTest::newRow("declaration first") << "<?xml version=\"1.0\"?>" + full << ""
+                                       << "192.168.2.205"
+                                       << "English" << QList<bool>{false, false, false, false};
+    QTest::newRow("comment first") << "<!-- saved -->" + full << ""
+                                   << "192.168.2.205"
+                                   << "English" << QList<bool>{false, false, false, false};
     QByteArray noUpdate = full;
     noUpdate.replace("<enable_update>1</enable_update>", "");
-    QTest::newRow("enable_update missing") << noUpdate << "Plant4" << "10.0.0.9" << "Deutsch"
-                                           << QList<bool>{true, false, true, true};
+    QTest::newRow("enable_update missing") << noUpdate << "Plant4"
+                                           << "10.0.0.9"
+                                           << "Deutsch" << QList<bool>{true, false, true, true};
     QTest::newRow("flags other than 1")
         << QByteArray("<Conf_Settings><lastinternet><enable_internet>true</enable_internet><enable_update> 1"
                       "</enable_update><enable_jump_field_tables></enable_jump_field_tables>"
                       "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>")
-        << "" << "192.168.2.205" << "English" << QList<bool>{false, false, false, false};
+        << ""
+        << "192.168.2.205"
+        << "English" << QList<bool>{false, false, false, false};
     QTest::newRow("wrong capitals") << QByteArray("<C><lastinternet><double_click_auto_size>1"
                                                   "</double_click_auto_size></lastinternet></C>")
-                                    << "" << "192.168.2.205" << "English" << QList<bool>{false, false, false, false};
+                                    << ""
+                                    << "192.168.2.205"
+                                    << "English" << QList<bool>{false, false, false, false};
     QTest::newRow("first leaf of a name wins")
-        << QByteArray("<C><lastproj><projectname>A</projectname><projectname>B</projectname></lastproj></C>") << "A"
-        << "192.168.2.205" << "English" << QList<bool>{false, false, false, false};
+        << QByteArray("<C><lastproj><projectname>A</projectname><projectname>B</projectname></lastproj></C>")
+        << "A"
+        << "192.168.2.205"
+        << "English" << QList<bool>{false, false, false, false};
     QTest::newRow("not well-formed") << QByteArray("<Conf_Settings><lastproj><projectname>X</lastproj>") << ""
-                                     << "192.168.2.205" << "English" << QList<bool>{false, false, false, false};
-    QTest::newRow("binary") << QByteArray("\x00\xFF\x13\x10garbage", 11) << "" << "192.168.2.205" << "English"
-                            << QList<bool>{false, false, false, false};
+                                     << "192.168.2.205"
+                                     << "English" << QList<bool>{false, false, false, false};
+    QTest::newRow("binary") << QByteArray("\x00\xFF\x13\x10garbage", 11) << ""
+                            << "192.168.2.205"
+                            << "English" << QList<bool>{false, false, false, false};
 }
 
 void TestShell::settingsRead()
@@ -162,7 +179,8 @@ void TestShell::settingsWrittenAsOneLine()
     odd.doubleClickAutoSize = true;
     const QByteArray bytes = serializeSettings(odd);
     QVERIFY(bytes.contains("<projectname>A&amp;B &lt;x&gt;</projectname>"));
-    QVERIFY(bytes.contains("<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
+    QVERIFY(
+        bytes.contains("<Double_Click_Auto_Size>1</Double_Click_Auto_Size></lastinternet></Conf_Settings>"));
 }
 
 void TestShell::settingsRoundTrip()
@@ -204,7 +222,8 @@ void TestShell::newConfigurationChecks_data()
     QTest::newRow("slash") << "a/b" << int(NewConfiguration::NotValid);
     QTest::newRow("parent path") << "../escape" << int(NewConfiguration::NotValid);
     QTest::newRow("backslash") << "a\\b" << int(NewConfiguration::NotValid);
-    QTest::newRow("too long for the file system") << QString(300, QLatin1Char('x')) << int(NewConfiguration::NotValid);
+    QTest::newRow("too long for the file system")
+        << QString(300, QLatin1Char('x')) << int(NewConfiguration::NotValid);
     QTest::newRow("file of that name") << "notes.txt" << int(NewConfiguration::NotValid);
 }
 
@@ -258,7 +277,8 @@ void TestShell::firstStart()
     QCOMPARE(labelText(&window, "L_SW_Code"), QStringLiteral("GS318-Q552"));
     QCOMPARE(labelText(&window, "L_SW_Desc"), QStringLiteral("PROFINET / Modbus Slave - Converter"));
     QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
-    QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Use Step1 to open or create new configuration"));
+    QCOMPARE(labelText(&window, "L_Name_Conf_L2"),
+             QStringLiteral("Use Step1 to open or create new configuration"));
     QCOMPARE(world.state.LanguageName, QStringLiteral("English"));
     QVERIFY(!window.Timer_Update->isActive());
     QCOMPARE(button(&window, "Btn_CreateBin")->text(), QStringLiteral("Update Device"));
@@ -313,9 +333,10 @@ void TestShell::hiddenButtonsStayHidden()
                     "</Conf_Settings>");
     TFFabrioneFirmWare window(world.context);
     window.show();
-    const QStringList shown{"Btn_Info", "Btn_Opz", "Btn_Close", "Btn_New", "Btn_Open", "Btn_Prm_Gen",
-                            "Btn_PROFINET_XML", "Btn_CreateBin"};
-    const QList<QPushButton *> buttons = window.findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+    const QStringList shown{"Btn_Info", "Btn_Opz",     "Btn_Close",        "Btn_New",
+                            "Btn_Open", "Btn_Prm_Gen", "Btn_PROFINET_XML", "Btn_CreateBin"};
+    const QList<QPushButton *> buttons =
+        window.findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(buttons.size(), shown.size() + 21);
     for (QPushButton *b : buttons)
         QCOMPARE(b->isVisible(), shown.contains(b->objectName()));
@@ -378,8 +399,9 @@ void TestShell::closingStillEndsWhenSettingsCannotBeWritten()
 void TestShell::languageFileChangesTheWindow()
 {
     TestWorld world;
-    world.writeFile(QStringLiteral("LANGUAGE/Italiano.lng"),
-                    QString::fromUtf8("STR17 = Nuova Configurazione\nSTR9 = ¶Nessuna configurazione ¶\n").toUtf8());
+    world.writeFile(
+        QStringLiteral("LANGUAGE/Italiano.lng"),
+        QString::fromUtf8("STR17 = Nuova Configurazione\nSTR9 = ¶Nessuna configurazione ¶\n").toUtf8());
     world.writeFile(SettingsFileName, "<Conf_Settings><lastlang><language>Italiano</language></lastlang>"
                                       "</Conf_Settings>");
     TFFabrioneFirmWare window(world.context);
@@ -509,10 +531,15 @@ void TestShell::newDialogRefusesBadNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "Error! Name Project is not valid";
-    QTest::newRow("exists in other case") << "plant4" << "Error! Name project is not valid because directory already exists";
-    QTest::newRow("parent folder") << ".." << "Error! Name project is not valid";
-    QTest::newRow("path") << "x/../../y" << "Error! Name project is not valid";
+    QTest::newRow("empty") << ""
+                           << "Error! Name Project is not valid";
+    QTest::newRow("exists in other case")
+        << "plant4"
+        << "Error! Name project is not valid because directory already exists";
+    QTest::newRow("parent folder") << ".."
+                                   << "Error! Name project is not valid";
+    QTest::newRow("path") << "x/../../y"
+                          << "Error! Name project is not valid";
 }
 
 void TestShell::newDialogRefusesBadNames()
@@ -591,14 +618,50 @@ void TestShell::openDialogCancelChangesNothing()
     QVERIFY(world.state.ProjectDir.isEmpty());
 }
 
+// Every visible label and button shows its whole text inside its window. With FABRION_SCREENSHOT_DIR set,
+// the windows are also saved as pictures for a person to look at.
+void TestShell::windowsFitTheirTexts()
+{
+    TestWorld world;
+    QDir().mkpath(world.state.ProjectsDir + "/Plant4/bin");
+    TFFabrioneFirmWare window(world.context);
+    const QString shots = qEnvironmentVariable("FABRION_SCREENSHOT_DIR");
+    const auto check = [&](QWidget *form, const QString &name) {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        for (QWidget *child : form->findChildren<QWidget *>()) {
+            if (!child->isVisible() || !(qobject_cast<QLabel *>(child) || qobject_cast<QPushButton *>(child)))
+                continue;
+            const QRect inForm(child->mapTo(form, QPoint(0, 0)), child->size());
+            QVERIFY2(form->rect().contains(inForm), qPrintable(name + ": " + child->objectName()));
+            if (auto *label = qobject_cast<QLabel *>(child); label && label->pixmap().isNull())
+                QVERIFY2(label->sizeHint().width() <= label->width() + 1,
+                         qPrintable(name + ": " + child->objectName()));
+        }
+        if (!shots.isEmpty())
+            form->grab().save(shots + "/" + name + ".png");
+        form->hide();
+    };
+    check(&window, QStringLiteral("main-none"));
+    world.state.ProjectName = QStringLiteral("Plant4");
+    world.state.ProjectDir = world.state.ProjectsDir + "/Plant4";
+    window.Set_Lang();
+    check(&window, QStringLiteral("main-active"));
+    check(window.FAbout, QStringLiteral("about"));
+    check(window.FNew_Project, QStringLiteral("new"));
+    check(window.FOpenConf, QStringLiteral("open"));
+}
+
 void TestShell::processLauncherOutcomes()
 {
     ProcessLauncher launcher;
-    const LaunchOutcome finished = launcher.run(QStringLiteral("/bin/sh"), QStringLiteral("-c \"exit 3\""), true, 10000);
+    const LaunchOutcome finished =
+        launcher.run(QStringLiteral("/bin/sh"), QStringLiteral("-c \"exit 3\""), true, 10000);
     QCOMPARE(finished.kind, LaunchOutcome::Kind::Finished);
     QCOMPARE(finished.exitCode, 3);
 
-    const LaunchOutcome missing = launcher.run(QStringLiteral("/nonexistent/updater"), QString(), false, 10000);
+    const LaunchOutcome missing =
+        launcher.run(QStringLiteral("/nonexistent/updater"), QString(), false, 10000);
     QCOMPARE(missing.kind, LaunchOutcome::Kind::NotStarted);
     QVERIFY(!missing.error.isEmpty());
 

@@ -36,20 +36,22 @@ void TestTexts::builtInTable_data()
     QTest::newRow("configuration label") << 11 << "Opened Configuration of the Converter : ";
     QTest::newRow("leading blank") << 57 << " / ";
     QTest::newRow("group title blanks") << 88 << " PROFINET ";
-    QTest::newRow("long message") << 164
-                                  << "Error PROFINET!! Tunneling PORT must be different to 0 or 34962 or 34963 or "
-                                     "34964 or 10000 or 10001 or 5000";
+    QTest::newRow("long message")
+        << 164
+        << "Error PROFINET!! Tunneling PORT must be different to 0 or 34962 or 34963 or "
+           "34964 or 10000 or 10001 or 5000";
     QTest::newRow("inner quotes") << 244 << "!! Transmition Type must be \"On Data Change\" or \"On Timer\"";
     QTest::newRow("degree sign") << 203 << QString::fromUtf8("N°");
     QTest::newRow("unlisted inside a block") << 642 << " ";
     QTest::newRow("five trailing blanks") << 748 << "Nodes     ";
     QTest::newRow("double ampersand") << 972 << "Scan && Decode";
     QTest::newRow("padding") << 974 << " ";
-    QTest::newRow("copy row message") << 1101 << "Error in the Copy values!!! Copy a valid row before Paste it";
-    QTest::newRow("inner quotes 1230")
-        << 1230
-        << "Configuration saved! To do a new Scan press \"New Scan\" button otherwise press top-right \"X\" to "
-           "close the page";
+    QTest::newRow("copy row message")
+        << 1101 << "Error in the Copy values!!! Copy a valid row before Paste it";
+    QTest::newRow("inner quotes 1230") << 1230
+                                       << "Configuration saved! To do a new Scan press \"New Scan\" button "
+                                          "otherwise press top-right \"X\" to "
+                                          "close the page";
     QTest::newRow("single ampersand") << 1200 << "Scan & Decode";
     QTest::newRow("last used") << 1510 << "!! Modbus Start Address must be between 1 and 59999";
     QTest::newRow("last") << 1599 << " ";
@@ -73,8 +75,13 @@ void TestTexts::builtInTableHasEveryIndex()
     for (int i = 0; i < table.size(); ++i)
         QVERIFY2(!table[i].isEmpty(), qPrintable(QString::number(i)));
     // The padding stretches before each later block hold single blanks.
-    for (const auto &[from, to] : {std::pair{974, 999}, {1087, 1099}, {1104, 1199}, {1239, 1299}, {1305, 1399},
-                                   {1407, 1499}, {1511, 1599}})
+    for (const auto &[from, to] : {std::pair{974, 999},
+                                   {1087, 1099},
+                                   {1104, 1199},
+                                   {1239, 1299},
+                                   {1305, 1399},
+                                   {1407, 1499},
+                                   {1511, 1599}})
         for (int i = from; i <= to; ++i)
             QCOMPARE(table[i], QStringLiteral(" "));
 }
@@ -101,16 +108,16 @@ void TestTexts::lineGrammar_data()
     QTest::newRow("empty text") << "STR20 =" << -1 << "";
     QTest::newRow("only a comment") << "STR20 = /#/ note" << -1 << "";
     QTest::newRow("text and comment") << "STR20 = Go /#/ note" << 20 << "Go";
-    QTest::newRow("pilcrows keep blanks") << QString::fromUtf8("STR9 = ¶None Configuration Opened ¶") << 9
-                                          << "None Configuration Opened ";
+    QTest::newRow("pilcrows keep blanks")
+        << QString::fromUtf8("STR9 = ¶None Configuration Opened ¶") << 9 << "None Configuration Opened ";
     QTest::newRow("text after closing pilcrow is dropped") << QString::fromUtf8("STR9 = ¶a¶b") << 9 << "a";
     QTest::newRow("two pilcrows give an empty text") << QString::fromUtf8("STR12 = ¶¶") << 12 << "";
     QTest::newRow("opening pilcrow only") << QString::fromUtf8("STR12 = ¶ x ") << 12 << " x";
     QTest::newRow("a later pilcrow still ends the text") << QString::fromUtf8("STR12 = a¶b") << 12 << "a";
     QTest::newRow("comment before pilcrow quoting") << QString::fromUtf8("STR12 = ¶ a /#/ b¶") << 12 << " a";
     QTest::newRow("only the first = splits") << "STR7 = a = b" << 7 << "a = b";
-    QTest::newRow("no-break space is kept") << QString::fromUtf8("STR55 = Langue :\u00A0") << 55
-                                            << QString::fromUtf8("Langue :\u00A0");
+    QTest::newRow("no-break space is kept")
+        << QString::fromUtf8("STR55 = Langue :\u00A0") << 55 << QString::fromUtf8("Langue :\u00A0");
     QTest::newRow("control characters are trimmed") << QStringLiteral("STR4 = x\x01\x7F") << 4 << "x\x01\x7F";
     QTest::newRow("header line") << "[English]" << -1 << "";
 }
@@ -269,7 +276,8 @@ void TestTexts::cliPrintsTheTable()
     TestWorld world;
     world.writeFile(QStringLiteral("Deutsch.lng"), "STR0 = Anfang\n");
     QProcess cli;
-    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), {QStringLiteral("texts"), world.path("Deutsch.lng")});
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("texts"), world.path("Deutsch.lng")});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     const QString output = QString::fromUtf8(cli.readAllStandardOutput());
@@ -278,7 +286,8 @@ void TestTexts::cliPrintsTheTable()
     QCOMPARE(lines[0], QString::fromUtf8("STR0 = ¶Anfang¶"));
     QCOMPARE(lines[9], QString::fromUtf8("STR9 = ¶None Configuration Opened ¶"));
 
-    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), {QStringLiteral("texts"), world.path("None.lng")});
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("texts"), world.path("None.lng")});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY(cli.readAllStandardOutput().isEmpty());

@@ -67,7 +67,8 @@ TFAbout::TFAbout(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(c
     L_Web->adjustSize();
     connect(L_Web, &QLabel::linkActivated, this, [this] { ctx_.urls.open(Product::homePageUrl()); });
 
-    Btn_OK = FormStyle::addFlatButton(this, "Btn_OK", 300, 108, 90, 30, FormStyle::glyph(FormStyle::Glyph::Ok));
+    Btn_OK =
+        FormStyle::addFlatButton(this, "Btn_OK", 300, 108, 90, 30, FormStyle::glyph(FormStyle::Glyph::Ok));
     Btn_OK->setIconSize(QSize(18, 18));
     Btn_OK->setText(QStringLiteral("OK"));
     Btn_OK->setDefault(true);

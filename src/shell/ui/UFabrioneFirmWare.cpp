@@ -25,13 +25,13 @@ struct VariantButton {
 
 // The buttons of the other variants, with the text each caption takes. They stay hidden in this variant.
 constexpr VariantButton VariantButtons[] = {
-    {"Btn_CAN_Rec_Frame", 22},      {"Btn_CAN_Send_Frame", 23},     {"Btn_CAN_Rec_Info", 24},
-    {"Btn_CAN_Send_Info", 25},      {"Btn_DNet_Net", 26},           {"Btn_DNet_Offset", 27},
-    {"Btn_ModM_SetAccess", 28},     {"Btn_J1939_Rec_Frame", 29},    {"Btn_J1939_Send_Frame", 30},
-    {"Btn_NMEA_Rec_Frame", 31},     {"Btn_NMEA_Send_Frame", 32},    {"Btn_SDO_Server_CANopen", 33},
-    {"Btn_SDO_Client_CANopen", 34}, {"Btn_PDO_CANopen", 35},        {"Btn_MBus", 36},
-    {"Btn_PROFIBUS_GSD", 37},       {"Btn_CANopen_EDS", 899},       {"Btn_DMX_Default", 940},
-    {"Btn_SNMP_Trap", 961},         {"Btn_SNMP_MIB", 962},          {"Btn_ScanDecode", 972},
+    {"Btn_CAN_Rec_Frame", 22},      {"Btn_CAN_Send_Frame", 23},  {"Btn_CAN_Rec_Info", 24},
+    {"Btn_CAN_Send_Info", 25},      {"Btn_DNet_Net", 26},        {"Btn_DNet_Offset", 27},
+    {"Btn_ModM_SetAccess", 28},     {"Btn_J1939_Rec_Frame", 29}, {"Btn_J1939_Send_Frame", 30},
+    {"Btn_NMEA_Rec_Frame", 31},     {"Btn_NMEA_Send_Frame", 32}, {"Btn_SDO_Server_CANopen", 33},
+    {"Btn_SDO_Client_CANopen", 34}, {"Btn_PDO_CANopen", 35},     {"Btn_MBus", 36},
+    {"Btn_PROFIBUS_GSD", 37},       {"Btn_CANopen_EDS", 899},    {"Btn_DMX_Default", 940},
+    {"Btn_SNMP_Trap", 961},         {"Btn_SNMP_MIB", 962},       {"Btn_ScanDecode", 972},
 };
 
 constexpr int StepRowTop = 112;
@@ -87,7 +87,8 @@ void TFFabrioneFirmWare::FormCreate()
         QTimer::singleShot(0, this, [this, error = load.error] { ctx_.messages.error(this, error); });
 
     const QString remembered = state_.ProjectsDir + QLatin1Char('/') + state_.ProjectName;
-    state_.ProjectDir = !state_.ProjectName.isEmpty() && QFileInfo(remembered).isDir() ? remembered : QString();
+    state_.ProjectDir =
+        !state_.ProjectName.isEmpty() && QFileInfo(remembered).isDir() ? remembered : QString();
 
     Set_Lang();
     Set_Files();
@@ -97,7 +98,8 @@ void TFFabrioneFirmWare::FormCreate()
 void TFFabrioneFirmWare::Create_Dialogs()
 {
     // Every dialog is created once, in this order, after the main window has loaded the texts.
-    FNew_Project = new TFNew_Project(ctx_, [this] { Set_Files(); }, this);
+    FNew_Project = new TFNew_Project(
+        ctx_, [this] { Set_Files(); }, this);
     FOpenConf = new TFOpenConf(ctx_, this);
     FAbout = new TFAbout(ctx_, this);
 }
@@ -123,8 +125,8 @@ void TFFabrioneFirmWare::layOutControls()
 {
     using FormStyle::Glyph;
     FormStyle::applyFixedForm(this, ClientWidth, ClientHeight);
-    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
 
     const FormStyle::TitlePanel title = FormStyle::addTitlePanel(this, QString());
     L_SW_Code = title.L_SW_Code;
@@ -142,7 +144,8 @@ void TFFabrioneFirmWare::layOutControls()
 
     Btn_Info = FormStyle::addFlatButton(this, "Btn_Info", 516, 8, 50, 50, FormStyle::glyph(Glyph::Info, 40));
     Btn_Opz = FormStyle::addFlatButton(this, "Btn_Opz", 574, 8, 50, 50, FormStyle::glyph(Glyph::Options, 40));
-    Btn_Close = FormStyle::addFlatButton(this, "Btn_Close", 632, 8, 50, 50, FormStyle::glyph(Glyph::Close, 40));
+    Btn_Close =
+        FormStyle::addFlatButton(this, "Btn_Close", 632, 8, 50, 50, FormStyle::glyph(Glyph::Close, 40));
     for (QPushButton *icon : {Btn_Info, Btn_Opz, Btn_Close}) {
         icon->setStyleSheet(icon->styleSheet() + QStringLiteral("QPushButton { padding-left: 0; }"));
         buttonsByName_.insert(icon->objectName(), icon);
@@ -150,8 +153,8 @@ void TFFabrioneFirmWare::layOutControls()
     }
 
     for (int i = 0; i < 8; ++i) {
-        L_Step[i] = FormStyle::addLabel(this, QStringLiteral("L_Step_%1").arg(i + 1).toLatin1().constData(), 16,
-                                        StepRowTop + 16 + StepRowPitch * i);
+        L_Step[i] = FormStyle::addLabel(this, QStringLiteral("L_Step_%1").arg(i + 1).toLatin1().constData(),
+                                        16, StepRowTop + 16 + StepRowPitch * i);
         L_Step[i]->setVisible(i < 4);
     }
 
@@ -172,7 +175,8 @@ void TFFabrioneFirmWare::layOutControls()
     int row = 0;
     for (const VariantButton &variant : VariantButtons) {
         const bool gsd = qstrcmp(variant.name, "Btn_PROFIBUS_GSD") == 0;
-        QPushButton *button = addStepButton(variant.name, gsd ? 258 : 436, gsd ? 300 : 112 + 44 * (row++ % 6));
+        QPushButton *button =
+            addStepButton(variant.name, gsd ? 258 : 436, gsd ? 300 : 112 + 44 * (row++ % 6));
         button->hide();
         variantButtons_.append(button);
     }

@@ -18,7 +18,8 @@ TFNew_Project::TFNew_Project(AppContext &context, std::function<void()> setFiles
     E_New_Proj->setObjectName(QStringLiteral("E_New_Proj"));
     E_New_Proj->setGeometry(16, 88, 299, 24);
 
-    Btn_OK = FormStyle::addFlatButton(this, "Btn_OK", 120, 122, 95, 30, FormStyle::glyph(FormStyle::Glyph::Ok));
+    Btn_OK =
+        FormStyle::addFlatButton(this, "Btn_OK", 120, 122, 95, 30, FormStyle::glyph(FormStyle::Glyph::Ok));
     Btn_Cancel = FormStyle::addFlatButton(this, "Btn_Cancel", 220, 122, 95, 30,
                                           FormStyle::glyph(FormStyle::Glyph::Cancel));
     Btn_OK->setIconSize(QSize(18, 18));

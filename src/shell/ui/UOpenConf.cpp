@@ -59,7 +59,8 @@ void TFOpenConf::showEvent(QShowEvent *event)
     ListBox1->clear();
     ListBox1->addItems(SL);
     const QString prefix = state.ProjectsDir + QLatin1Char('/');
-    const QString active = state.ProjectDir.startsWith(prefix) ? state.ProjectDir.mid(prefix.size()) : QString();
+    const QString active =
+        state.ProjectDir.startsWith(prefix) ? state.ProjectDir.mid(prefix.size()) : QString();
     const int found = Search_Open_Conf(SL, active);
     const int row = found >= 0 ? found : (SL.isEmpty() ? -1 : 0);
     Name_Conf = row >= 0 ? SL[row] : QString();

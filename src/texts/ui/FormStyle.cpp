@@ -103,8 +103,11 @@ QIcon glyph(Glyph kind, int size)
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const qreal s = size;
-    auto pen = [&](const QColor &c, qreal w) { p.setPen(QPen(c, w * s / 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin)); };
-    const QColor blue(40, 100, 170), green(50, 140, 70), red(190, 50, 40), grey(90, 90, 90), amber(210, 150, 30);
+    auto pen = [&](const QColor &c, qreal w) {
+        p.setPen(QPen(c, w * s / 32, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    };
+    const QColor blue(40, 100, 170), green(50, 140, 70), red(190, 50, 40), grey(90, 90, 90),
+        amber(210, 150, 30);
     auto sheet = [&](const QColor &fill) {
         pen(grey, 1.5);
         p.setBrush(fill);

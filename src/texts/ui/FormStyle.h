@@ -29,7 +29,21 @@ QPushButton *addFlatButton(QWidget *parent, const char *objectName, int left, in
                            const QIcon &icon = {});
 
 // Simple drawn pictures for the buttons, so the program needs no image files.
-enum class Glyph { New, Open, Settings, Document, Upload, Info, Options, Close, Ok, Cancel, Next, Previous, Ping };
+enum class Glyph {
+    New,
+    Open,
+    Settings,
+    Document,
+    Upload,
+    Info,
+    Options,
+    Close,
+    Ok,
+    Cancel,
+    Next,
+    Previous,
+    Ping
+};
 QIcon glyph(Glyph kind, int size = 32);
 
 } // namespace FormStyle

@@ -24,7 +24,8 @@ void WidgetMessages::information(QObject *owner, const QString &text)
 bool WidgetMessages::question(QObject *owner, const QString &text, QuestionIcon icon)
 {
     QMessageBox box(icon == QuestionIcon::Warning ? QMessageBox::Warning : QMessageBox::Question,
-                    icon == QuestionIcon::Warning ? QStringLiteral("Warning") : QStringLiteral("Confirmation"),
+                    icon == QuestionIcon::Warning ? QStringLiteral("Warning")
+                                                  : QStringLiteral("Confirmation"),
                     text, QMessageBox::Yes | QMessageBox::No, ownerWidget(owner));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
