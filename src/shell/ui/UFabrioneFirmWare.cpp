@@ -137,17 +137,20 @@ void TFFabrioneFirmWare::layOutControls()
     Shape2->setObjectName(QStringLiteral("Shape2"));
     Shape2->setGeometry(80, 70, 348, 36);
     Shape2->setFrameShape(QFrame::Box);
-    Shape2->setStyleSheet(QStringLiteral("QFrame#Shape2 { border: 1px solid rgb(150, 150, 150); }"));
+    Shape2->setFrameShadow(QFrame::Plain);
+    FormStyle::setTextColour(Shape2, QColor(150, 150, 150));
     L_Name_Conf = FormStyle::addLabel(this, "L_Name_Conf", 87, 75);
     L_Name_Conf_L2 = FormStyle::addLabel(this, "L_Name_Conf_L2", 87, 88);
-    L_Name_Conf_L2->setStyleSheet(QStringLiteral("color: rgb(20, 70, 140); font-weight: bold;"));
+    FormStyle::setTextColour(L_Name_Conf_L2, QColor(20, 70, 140));
+    QFont bold = L_Name_Conf_L2->font();
+    bold.setBold(true);
+    L_Name_Conf_L2->setFont(bold);
 
     Btn_Info = FormStyle::addFlatButton(this, "Btn_Info", 516, 8, 50, 50, FormStyle::glyph(Glyph::Info, 40));
     Btn_Opz = FormStyle::addFlatButton(this, "Btn_Opz", 574, 8, 50, 50, FormStyle::glyph(Glyph::Options, 40));
     Btn_Close =
         FormStyle::addFlatButton(this, "Btn_Close", 632, 8, 50, 50, FormStyle::glyph(Glyph::Close, 40));
     for (QPushButton *icon : {Btn_Info, Btn_Opz, Btn_Close}) {
-        icon->setStyleSheet(icon->styleSheet() + QStringLiteral("QPushButton { padding-left: 0; }"));
         buttonsByName_.insert(icon->objectName(), icon);
         connect(icon, &QPushButton::clicked, this, &TFFabrioneFirmWare::Btn_SNMP_MIB_Click);
     }
@@ -198,7 +201,10 @@ void TFFabrioneFirmWare::layOutControls()
     Shape1 = new QFrame(this);
     Shape1->setObjectName(QStringLiteral("Shape1"));
     Shape1->setGeometry(10, StepRowTop + 3 * StepRowPitch + 51, 674, 1);
-    Shape1->setStyleSheet(QStringLiteral("background: rgb(150, 150, 150);"));
+    Shape1->setAutoFillBackground(true);
+    QPalette line = Shape1->palette();
+    line.setColor(QPalette::Window, QColor(150, 150, 150));
+    Shape1->setPalette(line);
 
     stepActions_.insert(Btn_New, [this] { Create_New_Project(); });
     stepActions_.insert(Btn_Open, [this] { Open_Project(); });

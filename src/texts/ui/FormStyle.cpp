@@ -62,7 +62,7 @@ TitlePanel addTitlePanel(QWidget *form, const QString &softwareCode)
     QFont code = form->font();
     code.setPixelSize(32);
     panel.L_SW_Code->setFont(code);
-    panel.L_SW_Code->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+    setTextColour(panel.L_SW_Code, TitleGrey);
     panel.L_SW_Code->setText(softwareCode);
     panel.L_SW_Code->adjustSize();
 
@@ -70,30 +70,65 @@ TitlePanel addTitlePanel(QWidget *form, const QString &softwareCode)
     QFont desc = form->font();
     desc.setBold(true);
     panel.L_SW_Desc->setFont(desc);
-    panel.L_SW_Desc->setStyleSheet(QStringLiteral("color: rgb(128, 128, 128);"));
+    setTextColour(panel.L_SW_Desc, TitleGrey);
     return panel;
 }
 
 QPushButton *addFlatButton(QWidget *parent, const char *objectName, int left, int top, int width, int height,
                            const QIcon &icon)
 {
-    auto *button = new QPushButton(parent);
+    auto *button = new FlatButton(parent);
     button->setObjectName(QLatin1String(objectName));
     button->setGeometry(left, top, width, height);
-    button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isNull()) {
         button->setIcon(icon);
         const int side = std::min(height - 6, 40);
         button->setIconSize(QSize(side, side));
     }
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { text-align: left; padding-left: 6px; border: 1px solid rgb(200, 198, 186);"
-        " border-radius: 3px; background: rgb(252, 251, 245); }"
-        "QPushButton:hover { background: rgb(232, 240, 250); border-color: rgb(120, 150, 190); }"
-        "QPushButton:pressed { background: rgb(210, 225, 245); }"
-        "QPushButton:disabled { color: rgb(160, 160, 160); }"));
     return button;
+}
+
+void setTextColour(QWidget *widget, const QColor &colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+FlatButton::FlatButton(QWidget *parent) : QPushButton(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    setFlat(true);
+}
+
+// Painted by hand rather than by a style sheet: style sheets cost more at start-up than the whole window.
+void FlatButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool down = isDown();
+    const bool hot = underMouse() && isEnabled();
+    const QColor fill = down ? QColor(210, 225, 245) : hot ? QColor(232, 240, 250) : QColor(252, 251, 245);
+    const QColor edge = hot || down ? QColor(120, 150, 190) : QColor(200, 198, 186);
+    p.setPen(QPen(hasFocus() ? QColor(90, 120, 170) : edge, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+
+    const QSize icon = this->icon().isNull() ? QSize() : iconSize();
+    const QString caption = text();
+    const bool iconOnly = caption.isEmpty();
+    int x = iconOnly ? (width() - icon.width()) / 2 : 6;
+    if (!icon.isEmpty()) {
+        this->icon().paint(&p, QRect(QPoint(x, (height() - icon.height()) / 2), icon), Qt::AlignCenter,
+                           isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        x += icon.width() + 6;
+    }
+    if (!iconOnly) {
+        p.setPen(isEnabled() ? palette().color(QPalette::ButtonText) : QColor(160, 160, 160));
+        p.drawText(QRect(x, 0, width() - x - 4, height()),
+                   Qt::AlignVCenter | Qt::AlignLeft | Qt::TextShowMnemonic, caption);
+    }
 }
 
 QIcon glyph(Glyph kind, int size)

@@ -4,10 +4,10 @@
 // software code in large grey type and a description line under it, and flat buttons with a picture.
 
 #include <QIcon>
+#include <QPushButton>
 #include <QString>
 
 class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace FormStyle {
@@ -25,6 +25,17 @@ struct TitlePanel {
 TitlePanel addTitlePanel(QWidget *form, const QString &softwareCode);
 
 QLabel *addLabel(QWidget *parent, const char *objectName, int left, int top);
+void setTextColour(QWidget *widget, const QColor &colour);
+
+// A flat button with a picture at its left and hot-track colours.
+class FlatButton : public QPushButton {
+public:
+    explicit FlatButton(QWidget *parent);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
 QPushButton *addFlatButton(QWidget *parent, const char *objectName, int left, int top, int width, int height,
                            const QIcon &icon = {});
 
