@@ -10,3 +10,4 @@ struct CliStreams {
 };
 
 int cmdTexts(const QStringList &args, CliStreams io);
+int cmdMbusDecode(const QStringList &args, CliStreams io);

@@ -14,6 +14,8 @@ struct Command {
 
 constexpr Command Commands[] = {
     {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts},
+    {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
+     cmdMbusDecode},
 };
 
 void usage(QTextStream &err)
