@@ -194,6 +194,11 @@ qint32 ReadResult::integer(Key key) const
 {
     if (const std::optional<qint32> value = toInteger(texts[index(key)]))
         return *value;
+    return fallbackInteger(key);
+}
+
+qint32 ReadResult::fallbackInteger(Key key) const
+{
     const Fallback f = fallback(reader, key);
     return f.used() ? toInteger(QString::fromLatin1(f.element)).value_or(0) : 0;
 }

@@ -124,6 +124,8 @@ struct ReadResult {
     bool flag(Key key) const { return isOn(texts[index(key)]); }
     // The key's text as a number; when it is not one, the reader's element fallback for the key.
     qint32 integer(Key key) const;
+    // The reader's element fallback for the key as a number (0 for a key the reader does not use).
+    qint32 fallbackInteger(Key key) const;
 };
 
 // Reads ParGen.xml by the one rule every reader follows: the root is the document's first top-level node

@@ -14,6 +14,7 @@ struct Command {
 
 constexpr Command Commands[] = {
     {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts},
+    {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
 };
