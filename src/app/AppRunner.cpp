@@ -1,6 +1,7 @@
 #include "app/AppRunner.h"
 
 #include "platform/DesktopUrlOpener.h"
+#include "platform/IcmpEcho.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
@@ -28,7 +29,8 @@ int runConfigurator(QApplication &app, bool quitWhenIdle)
     DesktopUrlOpener urls;
     SystemClock clock;
     NoVersionService versions;
-    AppContext context{state, messages, launcher, urls, clock, versions};
+    IcmpEcho echo;
+    AppContext context{state, messages, launcher, urls, clock, versions, echo};
 
     TFFabrioneFirmWare mainWindow(context);
     TerminationSignals termination;

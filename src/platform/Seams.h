@@ -60,3 +60,21 @@ public:
     virtual void checkForNewerVersion(std::function<void(bool newer)> done) = 0;
     virtual void cancel() = 0;
 };
+
+// One ICMP echo request at a time. `done` runs once, later, on the caller's thread: Reply when an echo reply
+// to this very request came with data, NoReply when timeoutMs passed without one, Error when the request
+// could not be made (a host that does not resolve, ICMP not allowed, a socket error). A request still
+// running when another starts, or when cancel() is called, ends without a report.
+struct EchoOutcome {
+    enum class Kind { Reply, NoReply, Error };
+    Kind kind = Kind::NoReply;
+    int bytes = 0;  // size of the reply, for Reply
+    QString error; // for Error: why, in words fit for the user
+};
+
+class Echo {
+public:
+    virtual ~Echo() = default;
+    virtual void request(const QString &host, int timeoutMs, std::function<void(const EchoOutcome &)> done) = 0;
+    virtual void cancel() = 0;
+};

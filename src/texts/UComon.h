@@ -51,4 +51,5 @@ struct AppContext {
     UrlOpener &urls;
     Clock &clock;
     VersionService &versions;
+    Echo &echo;
 };

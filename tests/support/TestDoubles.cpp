@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 bool FakeMessages::question(QObject *, const QString &text, QuestionIcon icon)
 {
@@ -60,4 +61,46 @@ QByteArray TestWorld::readFile(const QString &relative) const
 {
     QFile file(path(relative));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void ScriptedEcho::request(const QString &host, int timeoutMs, std::function<void(const EchoOutcome &)> done)
+{
+    ++generation_;
+    hosts.append(host);
+    timeouts.append(timeoutMs);
+    pending_ = std::move(done);
+    if (script.empty()) {
+        pendingStep_ = whenScriptEnds;
+    } else {
+        pendingStep_ = script.front();
+        script.pop_front();
+    }
+    if (!hold)
+        QTimer::singleShot(0, &context_, [this, generation = generation_] { answer(generation); });
+}
+
+void ScriptedEcho::cancel()
+{
+    ++cancels;
+    ++generation_;
+    pending_ = nullptr;
+}
+
+void ScriptedEcho::release()
+{
+    answer(generation_);
+}
+
+void ScriptedEcho::answer(quint64 generation)
+{
+    if (generation != generation_ || !pending_)
+        return;
+    now += pendingStep_.advanceMs;
+    EchoOutcome outcome;
+    outcome.kind = pendingStep_.kind;
+    if (outcome.kind == EchoOutcome::Kind::Reply)
+        outcome.bytes = 1024;
+    if (outcome.kind == EchoOutcome::Kind::Error)
+        outcome.error = QStringLiteral("scripted failure");
+    std::exchange(pending_, nullptr)(outcome);
 }

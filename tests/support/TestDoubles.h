@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -72,6 +73,37 @@ public:
     std::function<void(bool)> pending;
 };
 
+// Answers echo requests from a script, one step per request, each delivered from the event loop (or held
+// until release()). Each answered step moves the tick count `now` on by its `advanceMs`, so a check that
+// reads ticks() sees the time its requests would take without waiting for it.
+class ScriptedEcho final : public Echo {
+public:
+    struct Step {
+        EchoOutcome::Kind kind = EchoOutcome::Kind::NoReply;
+        qint64 advanceMs = 0;
+    };
+    void request(const QString &host, int timeoutMs, std::function<void(const EchoOutcome &)> done) override;
+    void cancel() override;
+    // Delivers the held request's outcome, if any.
+    void release();
+    std::function<qint64()> ticks() { return [this] { return now; }; }
+
+    std::deque<Step> script;
+    Step whenScriptEnds{EchoOutcome::Kind::NoReply, 410};
+    bool hold = false;
+    QStringList hosts; // one entry per request
+    QList<int> timeouts;
+    int cancels = 0;
+    qint64 now = 0;
+
+private:
+    void answer(quint64 generation);
+    QObject context_;
+    std::function<void(const EchoOutcome &)> pending_;
+    Step pendingStep_;
+    quint64 generation_ = 0;
+};
+
 // A scratch AppDir with the shared state and every double wired into one context.
 struct TestWorld {
     TestWorld();
@@ -83,7 +115,8 @@ struct TestWorld {
     FakeUrlOpener urls;
     FixedClock clock;
     FakeVersionService versions;
-    AppContext context{state, messages, launcher, urls, clock, versions};
+    ScriptedEcho echo;
+    AppContext context{state, messages, launcher, urls, clock, versions, echo};
 
     QString path(const QString &relative) const { return state.AppDir + QLatin1Char('/') + relative; }
     void writeFile(const QString &relative, const QByteArray &bytes) const;

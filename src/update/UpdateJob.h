@@ -1,0 +1,47 @@
+#pragma once
+
+// The update job: the device address check of the update dialog, and the job file Ethernet_Update.xml that
+// tells the external updater what to write into the gateway, in which order.
+
+#include <QByteArray>
+#include <QLatin1StringView>
+#include <QString>
+
+// Splits an address text into its four parts (each trimmed of blanks) and accepts it when every part is a
+// decimal number from 0 to 255. The parts are handed back as far as the splitting got, also on refusal.
+bool Valid_IP(const QString &IP, QString &ip1, QString &ip2, QString &ip3, QString &ip4);
+
+namespace UpdateJob {
+
+inline constexpr QLatin1StringView JobFileName{"Ethernet_Update.xml"};
+inline constexpr QLatin1StringView UpdaterName{"Ethernet_Update"};
+inline constexpr QLatin1StringView FirmwareImageName{"Sim318-Q552.sim"};
+
+// What the user chose: the address as typed and the four option boxes.
+struct Choices {
+    QString ipAddress;
+    bool firmware = true;
+    bool readFirmware = true;
+    bool configuration = true;
+    bool readConfiguration = true;
+};
+
+// Where the job's files are: the firmware image in MasterDir, the configuration image in ProjectDir/bin.
+struct Folders {
+    QString masterDir;
+    QString projectDir;
+};
+
+QString jobFilePath(const QString &appDir);
+// The updater beside the configurator, with the platform's executable suffix.
+QString updaterPath(const QString &appDir);
+QString firmwareImagePath(const QString &masterDir);
+QString bankImagePath(const QString &projectDir);
+
+// The whole job document: one line, the file paths with the platform's separators.
+QByteArray compile(const Choices &choices, const Folders &folders);
+
+// Writes the job file beside the program, replacing an earlier one as a whole. On failure `error` says why.
+bool save(const QString &appDir, const Choices &choices, const Folders &folders, QString *error);
+
+} // namespace UpdateJob
