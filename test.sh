@@ -20,3 +20,6 @@ else
        "running the suite without that isolation: the tests themselves use only 127.0.0.1" >&2
   "${ctest_cmd[@]}"
 fi
+
+# The M-Bus decoder's fuzz target, for a short bounded time; scripts/fuzz-mbus.sh SECONDS runs it longer.
+./scripts/fuzz-mbus.sh "${FABRION_FUZZ_SECONDS:-60}"

@@ -246,7 +246,8 @@ QString longFrameProblem(MBusBytes answer)
     const std::size_t n = answer.size();
     if (n <= 21)
         return QStringLiteral(
-                   "Telegram of %1 bytes is shorter than a long frame with its fixed header (22 bytes)")
+                   "Telegram of %1 bytes is too short: a long frame with its fixed header and records "
+                   "has at least 22 bytes")
             .arg(n);
     if (answer[0] != 0x68 || answer[3] != 0x68)
         return QStringLiteral("Start bytes %1 %2 are not 0x68 0x68")
