@@ -11,4 +11,5 @@ struct CliStreams {
 
 int cmdTexts(const QStringList &args, CliStreams io);
 int cmdBank(const QStringList &args, CliStreams io);
+int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);

@@ -15,6 +15,8 @@ struct Command {
 constexpr Command Commands[] = {
     {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts},
     {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
+    {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
+     cmdGsdml},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
 };

@@ -1,6 +1,7 @@
 #include "shell/ui/UFabrioneFirmWare.h"
 
 #include "common/Product.h"
+#include "gsdml/ui/UProfinetFileName.h"
 #include "shell/Settings.h"
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
@@ -102,12 +103,13 @@ void TFFabrioneFirmWare::Create_Dialogs()
         ctx_, [this] { Set_Files(); }, this);
     FOpenConf = new TFOpenConf(ctx_, this);
     FAbout = new TFAbout(ctx_, this);
+    FProfinetFileName = new TFProfinetFileName(ctx_, this);
 }
 
 void TFFabrioneFirmWare::Change_Language()
 {
     // The order in which windows take the new texts; windows of later steps join it where they belong.
-    const QList<LanguageAware *> windows = {this, FNew_Project, FOpenConf};
+    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -208,6 +210,7 @@ void TFFabrioneFirmWare::layOutControls()
 
     stepActions_.insert(Btn_New, [this] { Create_New_Project(); });
     stepActions_.insert(Btn_Open, [this] { Open_Project(); });
+    stepActions_.insert(Btn_PROFINET_XML, [this] { PROFINET_XML(); });
 }
 
 void TFFabrioneFirmWare::Set_Lang()
@@ -318,6 +321,12 @@ void TFFabrioneFirmWare::Open_Project()
         state_.ProjectName.isEmpty() ? QString() : state_.ProjectsDir + QLatin1Char('/') + state_.ProjectName;
     updateConfigurationLabels();
     Set_Files();
+}
+
+void TFFabrioneFirmWare::PROFINET_XML()
+{
+    if (FProfinetFileName->exec() == QDialog::Accepted)
+        Save_Profinet_XML(ctx_, this, FProfinetFileName->Name_File_XML, FProfinetFileName->chooseFile);
 }
 
 void TFFabrioneFirmWare::Timer_UpdateTimer()

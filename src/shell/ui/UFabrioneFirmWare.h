@@ -15,6 +15,7 @@ class QTimer;
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFProfinetFileName;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -45,6 +46,7 @@ public:
     TFNew_Project *FNew_Project = nullptr;
     TFOpenConf *FOpenConf = nullptr;
     TFAbout *FAbout = nullptr;
+    TFProfinetFileName *FProfinetFileName = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -56,6 +58,7 @@ private:
     void Btn_SNMP_MIB_Click();
     void Create_New_Project();
     void Open_Project();
+    void PROFINET_XML();
     void Timer_UpdateTimer();
     void LL_UpdateLinkClick();
     void L_ZentiqClick();
