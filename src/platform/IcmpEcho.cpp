@@ -37,6 +37,8 @@ EchoOutcome errorOutcome(const QString &text)
 IcmpEcho::IcmpEcho()
 {
     timer_.setSingleShot(true);
+    // A coarse timer may fire a few per cent early, which would cut the 400 ms a reply is given.
+    timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, &context_, [this] {
         if (lookupId_ >= 0) {
             finish(errorOutcome(QStringLiteral("The address could not be resolved in time")));

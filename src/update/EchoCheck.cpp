@@ -14,10 +14,7 @@ EchoCheck::EchoCheck(Echo &echo, Ticks ticks, QObject *parent)
     }
     step_.setSingleShot(true);
     step_.setTimerType(Qt::PreciseTimer);
-    connect(&step_, &QTimer::timeout, this, [this] {
-        stepDone_ = true;
-        advanceWhenReady();
-    });
+    connect(&step_, &QTimer::timeout, this, &EchoCheck::stepTaken);
 }
 
 EchoCheck::~EchoCheck()
@@ -50,9 +47,6 @@ void EchoCheck::stop()
 void EchoCheck::sendRequest()
 {
     ++requests_;
-    outcomeIn_ = false;
-    stepDone_ = false;
-    step_.start(StepMs);
     const quint64 generation = generation_;
     echo_.request(host_, RequestTimeoutMs,
                   [this, generation](const EchoOutcome &outcome) { outcomeArrived(generation, outcome); });
@@ -68,13 +62,13 @@ void EchoCheck::outcomeArrived(quint64 generation, const EchoOutcome &outcome)
     }
     // Each outcome overwrites the one before: it is the last one that decides.
     ping_ = outcome.kind == EchoOutcome::Kind::Reply && outcome.bytes > 0 ? 1 : 2;
-    outcomeIn_ = true;
-    advanceWhenReady();
+    // The wait after each request takes at least one step, so requests follow each other no closer than it.
+    step_.start(StepMs);
 }
 
-void EchoCheck::advanceWhenReady()
+void EchoCheck::stepTaken()
 {
-    if (!running_ || !outcomeIn_ || !stepDone_)
+    if (!running_)
         return;
     if (ping_ == 1)
         ++replies_;

@@ -17,7 +17,7 @@ public:
     static constexpr int RequestTimeoutMs = 400;
     static constexpr int CheckLimitMs = 10000;
     static constexpr int RepliesNeeded = 2;
-    // The least time between two requests, as the wait after each request takes at least one step.
+    // The pause after each request's outcome before the next request or the end of the check.
     static constexpr int StepMs = 10;
 
     enum class Result { Found, NotFound, Error };
@@ -46,7 +46,7 @@ signals:
 private:
     void sendRequest();
     void outcomeArrived(quint64 generation, const EchoOutcome &outcome);
-    void advanceWhenReady();
+    void stepTaken();
     void end(Result result, const QString &error = {});
 
     Echo &echo_;
@@ -59,6 +59,4 @@ private:
     int requests_ = 0;
     int replies_ = 0;
     bool running_ = false;
-    bool outcomeIn_ = false;
-    bool stepDone_ = false;
 };

@@ -12,10 +12,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLockFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+using namespace EthernetUpdate;
 
 namespace {
 
@@ -159,6 +162,9 @@ private slots:
     void standInChecksJobs_data();
     void standInChecksJobs();
     void standInProgram();
+
+    void cliUpdate_data();
+    void cliUpdate();
 };
 
 void TestUpdate::validIp_data()
@@ -798,6 +804,84 @@ void TestUpdate::standInProgram()
     const qsizetype configuration = soundReport.indexOf("2. Configuration");
     const qsizetype restart = soundReport.indexOf("3. Restart the device into its application");
     QVERIFY(firmware > 0 && configuration > firmware && restart > configuration);
+}
+
+void TestUpdate::cliUpdate_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("setup"); // what differs from a sound set-up
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said"); // a part of what the tool or the updater prints
+    QTest::newRow("device on loopback") << QStringList{"--ip", "127.0.0.1"} << "" << 0 << "Device Found!";
+    QTest::newRow("options, address trimmed")
+        << QStringList{"--ip", " 127.0.0.1 ", "--no-firmware", "--no-read-back", "--skip-ping"} << "" << 0
+        << "The job is sound.";
+    QTest::newRow("firmware image missing") << QStringList{"--ip", "127.0.0.1", "--skip-ping"}
+                                            << "no firmware" << 7 << "Sim318-Q552.sim does not exist";
+    QTest::newRow("ParGen.xml not well-formed")
+        << QStringList{"--ip", "127.0.0.1"} << "malformed" << 3 << "ParGen.xml";
+    QTest::newRow("no updater") << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "no updater" << 5
+                                << "could not be started";
+    QTest::newRow("another update running")
+        << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "locked" << 9 << "another update is running";
+    QTest::newRow("job file not writable")
+        << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "job folder" << 8 << "Ethernet_Update.xml";
+    QTest::newRow("not an address") << QStringList{"--ip", "127.0.0"} << "" << 2 << "not an IPv4 address";
+    QTest::newRow("no address") << QStringList{} << "" << 2 << "usage:";
+}
+
+// The command-line update, copied with the stand-in into a scratch folder that is its AppDir.
+void TestUpdate::cliUpdate()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, setup);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    TestWorld world;
+    const QString appDir = world.state.AppDir;
+    QVERIFY(QFile::copy(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), appDir + "/fabrion-cli"));
+    if (setup != QLatin1String("no updater"))
+        QVERIFY(
+            QFile::copy(QStringLiteral(FABRION_BIN_DIR "/Ethernet_Update"), UpdateJob::updaterPath(appDir)));
+    if (setup != QLatin1String("no firmware"))
+        world.writeFile(QStringLiteral("MASTER/Sim318-Q552.sim"), QByteArray(300, 'F'));
+    QDir().mkpath(appDir + "/PROJECTS/Plant 7/bin");
+    if (setup == QLatin1String("malformed"))
+        world.writeFile(QStringLiteral("PROJECTS/Plant 7/ParGen.xml"), "<Par_Gen><PROFINET_IP1>1</Par_Gen>");
+    if (setup == QLatin1String("job folder"))
+        QDir().mkpath(appDir + "/Ethernet_Update.xml");
+    QLockFile held(appDir + "/Ethernet_Update.xml.lock");
+    if (setup == QLatin1String("locked"))
+        QVERIFY(held.tryLock(0));
+
+    QProcess process;
+    process.setWorkingDirectory(appDir + "/PROJECTS");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(environment);
+    QStringList arguments{QStringLiteral("update")};
+    if (!options.isEmpty())
+        arguments << QStringLiteral("Plant 7") << options;
+    process.start(appDir + "/fabrion-cli", arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    if (status == 0 && process.exitCode() == 4 && output.contains("not allowed"))
+        QSKIP(qPrintable("this machine allows no ICMP socket: " + output));
+    QVERIFY2(output.contains(said), qPrintable(output));
+    QCOMPARE(process.exitCode(), status);
+    if (status != 0)
+        return;
+
+    UpdateJob::Choices choices{QStringLiteral("127.0.0.1"), true, true, true, true};
+    if (options.contains("--no-firmware"))
+        choices.firmware = false;
+    if (options.contains("--no-read-back"))
+        choices.readFirmware = choices.readConfiguration = false;
+    QCOMPARE(world.readFile("Ethernet_Update.xml"),
+             UpdateJob::compile(choices, {appDir + "/MASTER", appDir + "/PROJECTS/Plant 7"}));
+    QCOMPARE(world.readFile("PROJECTS/Plant 7/bin/bank.bin").size(), 2048);
+    QVERIFY(!QFileInfo::exists(appDir + "/Ethernet_Update.xml.lock"));
 }
 
 QTEST_MAIN(TestUpdate)

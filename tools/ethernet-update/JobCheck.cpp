@@ -9,6 +9,8 @@
 #include <array>
 #include <optional>
 
+namespace EthernetUpdate {
+
 namespace {
 
 struct Expected {
@@ -371,3 +373,5 @@ QString JobReport::text() const
                           "takes its place for a real update.\n");
     return out;
 }
+
+} // namespace EthernetUpdate

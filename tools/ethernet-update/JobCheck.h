@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace EthernetUpdate {
+
 struct JobReport {
     QString jobPath;
     QString device;       // the address line, once the header could be read
@@ -22,3 +24,5 @@ JobReport checkJob(const QString &jobPath);
 // The 32-bit sum of bytes 0 to 2043 of a configuration image, which the image carries little-endian at 2044.
 quint32 bankChecksum(const QByteArray &image);
 inline constexpr int BankSize = 2048;
+
+} // namespace EthernetUpdate

@@ -20,6 +20,8 @@
 
 #include <cstring>
 
+using EthernetUpdate::JobReport;
+
 namespace {
 
 bool hasDisplay()
@@ -80,12 +82,12 @@ int main(int argc, char *argv[])
 
     if (console) {
         QCoreApplication app(argc, argv);
-        const JobReport report = checkJob(jobPath());
+        const JobReport report = EthernetUpdate::checkJob(jobPath());
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
         out << report.text();
         return report.sound() ? 0 : 1;
     }
     QApplication app(argc, argv);
-    return showReport(checkJob(jobPath()));
+    return showReport(EthernetUpdate::checkJob(jobPath()));
 }

@@ -13,3 +13,4 @@ int cmdTexts(const QStringList &args, CliStreams io);
 int cmdBank(const QStringList &args, CliStreams io);
 int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
+int cmdUpdate(const QStringList &args, CliStreams io);

@@ -19,6 +19,10 @@ constexpr Command Commands[] = {
      cmdGsdml},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
+    {"update",
+     "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
+     "                             build bank.bin, check the device, run the updater (see README)",
+     cmdUpdate},
 };
 
 void usage(QTextStream &err)
