@@ -16,6 +16,7 @@ class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
 class TFProfinetFileName;
+class TFSoftOptions;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -47,6 +48,7 @@ public:
     TFOpenConf *FOpenConf = nullptr;
     TFAbout *FAbout = nullptr;
     TFProfinetFileName *FProfinetFileName = nullptr;
+    TFSoftOptions *FSoftOptions = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
