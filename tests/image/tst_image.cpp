@@ -1,8 +1,14 @@
 #include "image/USaveBincc.h"
 #include "params/ParGen.h"
+#include "params/ui/UParGen.h"
+#include "shell/Settings.h"
+#include "shell/ui/UFabrioneFirmWare.h"
 #include "support/TestDoubles.h"
 
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -79,6 +85,45 @@ CliRun runCli(const QStringList &args)
     return run;
 }
 
+// The main window with configuration Plant4 active, as after a start that restored it.
+struct MainWorld {
+    MainWorld()
+    {
+        QDir().mkpath(world.state.ProjectsDir + QStringLiteral("/Plant4/bin"));
+        world.writeFile(SettingsFileName,
+                        "<Conf_Settings><lastproj><projectname>Plant4</projectname></lastproj>"
+                        "</Conf_Settings>");
+        window = std::make_unique<TFFabrioneFirmWare>(world.context);
+        window->showUpdateDialog = [this] {
+            // What the updater will find when the dialog opens.
+            imagesSeenByTheDialog.append(world.readFile(BankPath));
+        };
+    }
+    void press(const char *name) const { window->findChild<QPushButton *>(QLatin1String(name))->click(); }
+
+    static inline const QString BankPath = QStringLiteral("PROJECTS/Plant4/bin/bank.bin");
+    static inline const QString ParGenPath = QStringLiteral("PROJECTS/Plant4/ParGen.xml");
+    TestWorld world;
+    std::unique_ptr<TFFabrioneFirmWare> window;
+    QList<QByteArray> imagesSeenByTheDialog;
+};
+
+// Runs `whileOpen` on the modal dialog that `trigger` opens, then lets the dialog end as it chooses.
+void withModal(const std::function<void()> &trigger, const std::function<void(QDialog *)> &whileOpen)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        ran = true;
+        whileOpen(dialog);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    trigger();
+    QVERIFY(ran);
+}
+
 } // namespace
 
 using ParGen::Key;
@@ -105,6 +150,13 @@ private slots:
     void cliRefusesDamagedParGen();
     void cliUsage_data();
     void cliUsage();
+
+    void updateDeviceWritesTheImageBeforeTheDialog();
+    void updateDeviceTakesParGenAsItIsNow();
+    void updateDeviceStopsAtADamagedParGen();
+    void updateDeviceStopsWhenTheImageCannotBeWritten();
+    void updateDeviceNeedsAConfiguration();
+    void setCommunicationStepShowsTheDialog();
 };
 
 void TestImage::withoutParGenOnlyDefaults()
@@ -394,6 +446,100 @@ void TestImage::cliUsage()
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY(run.out.isEmpty());
     QVERIFY(!run.err.isEmpty());
+}
+
+void TestImage::updateDeviceWritesTheImageBeforeTheDialog()
+{
+    MainWorld m;
+    m.world.writeFile(MainWorld::ParGenPath, parGen(newConfiguration()));
+    m.world.writeFile(MainWorld::BankPath, "earlier image");
+    m.press("Btn_CreateBin");
+    QVERIFY(m.world.messages.shown.isEmpty());
+    QCOMPARE(m.imagesSeenByTheDialog.size(), 1);
+    QCOMPARE(m.imagesSeenByTheDialog.first().size(), BankLength);
+    QCOMPARE(bankChecksum(m.imagesSeenByTheDialog.first()), 4300u);
+    QCOMPARE(m.imagesSeenByTheDialog.first().mid(2044).toHex(), QByteArray("cc100000"));
+}
+
+void TestImage::updateDeviceTakesParGenAsItIsNow()
+{
+    MainWorld m;
+    // No ParGen.xml yet, and a bin folder that has gone: the defaults, in a bin folder made again.
+    QDir(m.world.path(QStringLiteral("PROJECTS/Plant4/bin"))).removeRecursively();
+    m.press("Btn_CreateBin");
+    QVERIFY(m.world.messages.shown.isEmpty());
+    QCOMPARE(m.imagesSeenByTheDialog.size(), 1);
+    QCOMPARE(bankChecksum(m.imagesSeenByTheDialog.last()), 984u);
+
+    m.world.writeFile(MainWorld::ParGenPath, parGen(newConfiguration({{Key::PROFINET_IP4, "77"}})));
+    m.press("Btn_CreateBin");
+    QCOMPARE(m.imagesSeenByTheDialog.size(), 2);
+    QCOMPARE(quint8(m.imagesSeenByTheDialog.last()[43]), quint8(77));
+    QCOMPARE(m.world.readFile(MainWorld::BankPath), m.imagesSeenByTheDialog.last());
+}
+
+void TestImage::updateDeviceStopsAtADamagedParGen()
+{
+    MainWorld m;
+    m.world.writeFile(MainWorld::ParGenPath, "<Par_Gen><PROFINET_IP1>10</Par_Gen>");
+    m.world.writeFile(MainWorld::BankPath, "earlier image");
+    m.press("Btn_CreateBin");
+    QCOMPARE(m.world.messages.shown.size(), 1);
+    QCOMPARE(m.world.messages.shown.first().kind, FakeMessages::Kind::Error);
+    QVERIFY2(m.world.messages.last().contains(QStringLiteral("ParGen.xml")),
+             qPrintable(m.world.messages.last()));
+    QVERIFY(m.imagesSeenByTheDialog.isEmpty());
+    QCOMPARE(m.world.readFile(MainWorld::BankPath), QByteArray("earlier image"));
+}
+
+void TestImage::updateDeviceStopsWhenTheImageCannotBeWritten()
+{
+    MainWorld m;
+    m.world.writeFile(MainWorld::ParGenPath, parGen(newConfiguration()));
+    // A folder where the image must be.
+    QDir().mkpath(m.world.path(MainWorld::BankPath));
+    m.press("Btn_CreateBin");
+    QCOMPARE(m.world.messages.shown.size(), 1);
+    QCOMPARE(m.world.messages.shown.first().kind, FakeMessages::Kind::Error);
+    QVERIFY2(m.world.messages.last().contains(QStringLiteral("bank.bin")),
+             qPrintable(m.world.messages.last()));
+    QVERIFY(m.imagesSeenByTheDialog.isEmpty());
+}
+
+void TestImage::updateDeviceNeedsAConfiguration()
+{
+    TestWorld world;
+    TFFabrioneFirmWare window(world.context);
+    int opened = 0;
+    window.showUpdateDialog = [&opened] { ++opened; };
+    window.findChild<QPushButton *>(QStringLiteral("Btn_CreateBin"))->click();
+    QCOMPARE(world.messages.texts(), QStringList{QStringLiteral("Error! Project not Valid")});
+    QCOMPARE(opened, 0);
+    QVERIFY(QDir(world.state.ProjectsDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestImage::setCommunicationStepShowsTheDialog()
+{
+    MainWorld m;
+    QVERIFY(m.window->FParGen);
+    m.world.writeFile(MainWorld::ParGenPath, parGen(newConfiguration({{Key::PROFINET_IP4, "42"}})));
+    withModal([&] { m.press("Btn_Prm_Gen"); },
+              [&](QDialog *dialog) {
+                  QCOMPARE(dialog, m.window->FParGen);
+                  QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("E_IP4"))->text(),
+                           QStringLiteral("42"));
+                  dialog->findChild<QLineEdit *>(QStringLiteral("E_IP4"))->setText(QStringLiteral("43"));
+                  dialog->findChild<QPushButton *>(QStringLiteral("Btn_OK"))->click();
+              });
+    // What the dialog saved is what the next image holds.
+    m.press("Btn_CreateBin");
+    QCOMPARE(quint8(m.imagesSeenByTheDialog.last()[43]), quint8(43));
+
+    // The dialog takes a new language with the other windows.
+    m.world.state.texts.set(88, QStringLiteral(" PROFINET IO "));
+    m.window->Change_Language();
+    QCOMPARE(m.window->FParGen->findChild<QGroupBox *>(QStringLiteral("GB_PROFINET"))->title(),
+             QStringLiteral(" PROFINET IO "));
 }
 
 QTEST_MAIN(TestImage)

@@ -34,16 +34,13 @@ LaunchOutcome FakeLauncher::run(const QString &program, const QString &parameter
 void FakeVersionService::checkForNewerVersion(std::function<void(bool)> done)
 {
     ++requests;
-    pending.push_back(std::move(done));
+    pending = std::move(done);
 }
 
 void FakeVersionService::reply(bool newer)
 {
-    if (pending.empty())
-        return;
-    const auto done = std::move(pending.front());
-    pending.pop_front();
-    done(newer);
+    if (auto done = std::exchange(pending, nullptr))
+        done(newer);
 }
 
 TestWorld::TestWorld()

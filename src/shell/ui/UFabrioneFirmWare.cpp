@@ -2,12 +2,13 @@
 
 #include "common/Product.h"
 #include "gsdml/ui/UProfinetFileName.h"
+#include "image/USaveBincc.h"
+#include "params/ui/UParGen.h"
 #include "shell/Settings.h"
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
 #include "texts/ui/FormStyle.h"
-#include "texts/ui/USoftOptions.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -104,17 +105,14 @@ void TFFabrioneFirmWare::Create_Dialogs()
         ctx_, [this] { Set_Files(); }, this);
     FOpenConf = new TFOpenConf(ctx_, this);
     FAbout = new TFAbout(ctx_, this);
+    FParGen = new TFParGen(ctx_, this);
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
-    FSoftOptions = new TFSoftOptions(
-        ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
 }
 
 void TFFabrioneFirmWare::Change_Language()
 {
     // The order in which windows take the new texts; windows of later steps join it where they belong.
-    // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
-    // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf, FSoftOptions};
+    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf, FParGen};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -216,6 +214,8 @@ void TFFabrioneFirmWare::layOutControls()
     stepActions_.insert(Btn_New, [this] { Create_New_Project(); });
     stepActions_.insert(Btn_Open, [this] { Open_Project(); });
     stepActions_.insert(Btn_PROFINET_XML, [this] { PROFINET_XML(); });
+    stepActions_.insert(Btn_Prm_Gen, [this] { FParGen->exec(); });
+    stepActions_.insert(Btn_CreateBin, [this] { Update_Device(); });
 }
 
 void TFFabrioneFirmWare::Set_Lang()
@@ -279,13 +279,10 @@ bool TFFabrioneFirmWare::Save_Setting()
 
 void TFFabrioneFirmWare::switchUpdateTimer()
 {
-    // A running timer keeps its countdown: pressing OK in Options must not put the next check off.
-    if (state_.InternetEnabled && state_.UpdateCheckEnabled) {
-        if (!Timer_Update->isActive())
-            Timer_Update->start();
-    } else {
+    if (state_.InternetEnabled && state_.UpdateCheckEnabled)
+        Timer_Update->start();
+    else
         Timer_Update->stop();
-    }
 }
 
 void TFFabrioneFirmWare::closeEvent(QCloseEvent *event)
@@ -306,10 +303,7 @@ void TFFabrioneFirmWare::Btn_SNMP_MIB_Click()
     } else if (sender == Btn_Info) {
         FAbout->exec();
     } else if (sender == Btn_Opz) {
-        if (FSoftOptions->exec() == QDialog::Accepted) {
-            Save_Setting();
-            switchUpdateTimer();
-        }
+        // The Options dialog joins here with its issue; its OK saves the settings and switches the timer.
     } else if (!state_.configurationActive()) {
         ctx_.messages.error(this, QStringLiteral("Error! Project not Valid"));
     } else if (const auto action = stepActions_.constFind(sender); action != stepActions_.constEnd()) {
@@ -338,6 +332,24 @@ void TFFabrioneFirmWare::PROFINET_XML()
 {
     if (FProfinetFileName->exec() == QDialog::Accepted)
         Save_Profinet_XML(ctx_, this, FProfinetFileName->Name_File_XML, FProfinetFileName->chooseFile);
+}
+
+void TFFabrioneFirmWare::Update_Device()
+{
+    // The image always shows ParGen.xml as it is now; a damaged file stops here and writes nothing.
+    const BankImage image = Build_Bank_Image(state_.ParGenFile);
+    if (!image.ok()) {
+        ctx_.messages.error(this, image.error);
+        return;
+    }
+    // An image that cannot be written stops here too: the updater must not send an older one.
+    QString error;
+    if (!Save_Bank_File(state_.ProjectDir + QLatin1String("/bin/") + BankFileName, image.bytes, &error)) {
+        ctx_.messages.error(this, error);
+        return;
+    }
+    if (showUpdateDialog)
+        showUpdateDialog();
 }
 
 void TFFabrioneFirmWare::Timer_UpdateTimer()

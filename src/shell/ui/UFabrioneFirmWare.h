@@ -15,8 +15,8 @@ class QTimer;
 class TFAbout;
 class TFNew_Project;
 class TFOpenConf;
+class TFParGen;
 class TFProfinetFileName;
-class TFSoftOptions;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -47,8 +47,10 @@ public:
     TFNew_Project *FNew_Project = nullptr;
     TFOpenConf *FOpenConf = nullptr;
     TFAbout *FAbout = nullptr;
+    TFParGen *FParGen = nullptr;
+    // Opens the update dialog once Update Device has written the image; set where that dialog is created.
+    std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
-    TFSoftOptions *FSoftOptions = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -61,6 +63,8 @@ private:
     void Create_New_Project();
     void Open_Project();
     void PROFINET_XML();
+    // Builds bin/bank.bin from ParGen.xml and, once it is written, opens the update dialog.
+    void Update_Device();
     void Timer_UpdateTimer();
     void LL_UpdateLinkClick();
     void L_ZentiqClick();
