@@ -1,24 +1,17 @@
 #include "app/AppRunner.h"
 
+#include "common/Product.h"
 #include "platform/DesktopUrlOpener.h"
 #include "platform/IcmpEcho.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/SystemClock.h"
 #include "platform/TerminationSignals.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "texts/VersionCheck.h"
 #include "texts/ui/WidgetMessages.h"
 
 #include <QApplication>
 #include <QTimer>
-
-namespace {
-// Until the version service is wired in, every check finds nothing newer.
-class NoVersionService final : public VersionService {
-public:
-    void checkForNewerVersion(std::function<void(bool)> done) override { done(false); }
-    void cancel() override {}
-};
-} // namespace
 
 int runConfigurator(QApplication &app, bool quitWhenIdle)
 {
@@ -28,7 +21,7 @@ int runConfigurator(QApplication &app, bool quitWhenIdle)
     ProcessLauncher launcher;
     DesktopUrlOpener urls;
     SystemClock clock;
-    NoVersionService versions;
+    HttpVersionService versions{QString(Product::MakerHost)};
     IcmpEcho echo;
     AppContext context{state, messages, launcher, urls, clock, versions, echo};
 

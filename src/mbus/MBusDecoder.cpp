@@ -239,7 +239,63 @@ void fillRecord(TVariable_MBus &v, const RawRecord &r, const MBusDecodeContext &
     Decode_Value_Unit(v, bytes, context.decimalSeparator);
 }
 
+enum class Step { List, Skip, End, EndWithMore };
+
+// What the loop does with a record it has read.
+Step stepFor(const RawRecord &r)
+{
+    if ((r.dif & 0x0F) == 0x0F) {
+        if (r.dif == 0x0F)
+            return Step::End; // manufacturer-specific data up to the end
+        if (r.dif == 0x1F)
+            return Step::EndWithMore;
+        if ((r.dif == 0x2F || r.dif >= 0x8F) && !r.truncated)
+            return Step::Skip;
+        return Step::End; // 0x3F, 0x4F ... 0x7F: not analysable
+    }
+    if ((r.dif & 0x0F) == 8)
+        return Step::End; // selection for readout
+    if (r.hasVif && (r.vif == 0x7E || r.vif == 0xFE))
+        return Step::End;
+    return Step::List;
+}
+
+// Runs `list` on every record to be listed from bytes[0] to bytes[last]; false when a DIF 0x1F ended it.
+template <typename List> bool forEachRecord(const quint8 *bytes, int last, List list)
+{
+    int p = 0;
+    while (p <= last) {
+        const RawRecord r = readRecord(bytes, last, p);
+        switch (stepFor(r)) {
+        case Step::Skip:
+            break;
+        case Step::End:
+            return true;
+        case Step::EndWithMore:
+            return false;
+        case Step::List:
+            list(r);
+            if (r.truncated)
+                return true;
+            break;
+        }
+        ++p;
+    }
+    return true;
+}
+
 } // namespace
+
+MBusDecodeContext::MBusDecodeContext(const Clock &clock, const QLocale &locale, QChar decimalSeparator)
+    : clock(clock), locale(locale), decimalSeparator(decimalSeparator),
+      dateFormat(locale.dateFormat(QLocale::ShortFormat)), timeFormat(locale.timeFormat(QLocale::LongFormat))
+{
+    // Some locales end their long time format with the zone's name; the window shows the time of day.
+    if (timeFormat.endsWith(QLatin1String(" t")))
+        timeFormat.chop(2);
+    else if (timeFormat.startsWith(QLatin1String("t ")))
+        timeFormat.remove(0, 2);
+}
 
 QString longFrameProblem(MBusBytes answer)
 {
@@ -308,39 +364,17 @@ QString wirelessFrameProblem(MBusBytes frame)
 bool Decode_Records(QList<TVariable_MBus> &List, int LastIndex, MBusBytes Data,
                     const MBusDecodeContext &context)
 {
-    const int last = std::min<qint64>(LastIndex, qint64(Data.size()) - 1);
-    bool result = true;
-    QString day;
-    QString time;
-    bool haveMoment = false;
-    int p = 0;
-    while (p <= last) {
-        const RawRecord r = readRecord(Data.data(), last, p);
-        const quint8 dataField = r.dif & 0x0F;
-        if (dataField == 0x0F) {
-            if (r.dif == 0x0F || r.dif == 0x1F) {
-                // Manufacturer-specific data up to the end.
-                if (r.dif == 0x1F)
-                    result = false;
-                break;
-            }
-            if ((r.dif == 0x2F || r.dif >= 0x8F) && !r.truncated) {
-                ++p;
-                continue;
-            }
-            break; // 0x3F, 0x4F ... 0x7F: not analysable
-        }
-        if (dataField == 8)
-            break; // selection for readout
-        if (r.hasVif && (r.vif == 0x7E || r.vif == 0xFE))
-            break;
-
-        if (!haveMoment) {
-            const QDateTime now = context.clock.now();
-            day = context.locale.toString(now.date(), QLocale::ShortFormat);
-            time = context.locale.toString(now.time(), QLocale::LongFormat);
-            haveMoment = true;
-        }
+    const int last = int(std::min<qint64>(LastIndex, qint64(Data.size()) - 1));
+    // Counted first, so that the list grows once.
+    qsizetype count = 0;
+    const bool result = forEachRecord(Data.data(), last, [&count](const RawRecord &) { ++count; });
+    if (count == 0)
+        return result;
+    List.reserve(List.size() + count);
+    const QDateTime now = context.clock.now();
+    const QString day = context.locale.toString(now.date(), context.dateFormat);
+    const QString time = context.locale.toString(now.time(), context.timeFormat);
+    forEachRecord(Data.data(), last, [&](const RawRecord &r) {
         TVariable_MBus &v = List.emplaceBack();
         v.datagiorno = day;
         v.tempo = time;
@@ -348,10 +382,8 @@ bool Decode_Records(QList<TVariable_MBus> &List, int LastIndex, MBusBytes Data,
         if (r.truncated) {
             v.errata = true;
             v.sterror = staticText(u"Truncated record");
-            break;
         }
-        ++p;
-    }
+    });
     return result;
 }
 
@@ -476,5 +508,11 @@ QString Manufacturer_Code(quint16 Value)
 
 QString secondaryAddressText(quint32 identification)
 {
-    return QStringLiteral("%1").arg(identification, 2, 16, QLatin1Char('0')).toUpper();
+    char16_t digits[8];
+    int count = 0;
+    do {
+        digits[7 - count++] = u"0123456789ABCDEF"[identification & 0x0F];
+        identification >>= 4;
+    } while (identification != 0 || count < 2);
+    return QString(reinterpret_cast<const QChar *>(digits + 8 - count), count);
 }

@@ -9,10 +9,17 @@
 
 #include <QLocale>
 
+// What decoding takes from its caller. Make one per scan or per window, not one per telegram: the locale's
+// formats are looked up here, once.
 struct MBusDecodeContext {
+    explicit MBusDecodeContext(const Clock &clock, const QLocale &locale = QLocale::c(),
+                               QChar decimalSeparator = u'.');
+
     const Clock &clock;
-    QLocale locale = QLocale::c(); // date and time of decoding (datagiorno, tempo)
-    QChar decimalSeparator = u'.'; // of ValueStr
+    QLocale locale;         // date and time of decoding (datagiorno, tempo)
+    QChar decimalSeparator; // of ValueStr
+    QString dateFormat;     // the locale's short date format
+    QString timeFormat;     // the locale's long time format without a time-zone name: the time with seconds
 };
 
 // Empty when `answer` is a valid RSP_UD long frame (start, length bytes, stop byte, at least 22 bytes,

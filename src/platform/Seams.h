@@ -53,7 +53,8 @@ public:
 };
 
 // Asks the maker's web service whether a newer version exists. Asynchronous: `done` runs later on the
-// caller's thread, with false for every failure. A request still running when another starts is dropped.
+// caller's thread, with false for every failure. Requests are independent (the main window's timer may
+// fire while the Options dialog waits for its own): each is answered once; cancel() drops them all.
 class VersionService {
 public:
     virtual ~VersionService() = default;

@@ -44,6 +44,15 @@ struct Comon {
     bool configurationActive() const { return !ProjectDir.isEmpty(); }
 };
 
+// Dotted address text to four bytes. True when the text is not a valid address: empty (the bytes are
+// left as they are), or a part that is missing, not a decimal integer or outside 0 to 255 (that byte
+// becomes 0). "192.168.1" gives 192, 168, 0, 1 and true.
+bool Decode_IP_Address(const QString &text, quint8 &b1, quint8 &b2, quint8 &b3, quint8 &b4);
+
+// The names of the serial ports present on this machine (ttyS0, ttyUSB0, COM3 ...), in natural order.
+// Ports that another program holds open are listed too; no port is opened.
+QStringList List_Serial_Ports();
+
 struct AppContext {
     Comon &state;
     Messages &messages;

@@ -1,5 +1,6 @@
 #include "texts/ULanguage.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -170,6 +171,26 @@ LanguageLoad Load_Language(const QString &languageDir, const QString &languageNa
     if (QFileInfo::exists(english))
         Read_Language_File(english, table, &load.error);
     return load;
+}
+
+QStringList offeredLanguageFiles(const QString &languageDir)
+{
+    QDir dir(languageDir);
+    dir.setNameFilters({QStringLiteral("*.lng")});
+    // Permission bits are tested, not isWritable(): root may write any file, but a file marked read-only
+    // is not offered whoever runs the program.
+    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+    QStringList names;
+    const QFileInfoList entries = dir.entryInfoList();
+    for (const QFileInfo &entry : entries)
+        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".lng")) &&
+            entry.permission(QFileDevice::WriteOwner))
+            names.append(entry.fileName());
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        const int folded = a.compare(b, Qt::CaseInsensitive);
+        return folded != 0 ? folded < 0 : a < b;
+    });
+    return names;
 }
 
 QString languageFileText(const TextTable &table)

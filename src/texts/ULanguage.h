@@ -58,5 +58,10 @@ struct LanguageLoad {
 };
 LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table);
 
+// The language files offered for choice: the regular files named *.lng (exact lower-case extension, so
+// that the name loads back) in `languageDir`, hidden ones included, left out when their owner-write
+// permission bit is clear (a read-only file); sorted without regard to letter case.
+QStringList offeredLanguageFiles(const QString &languageDir);
+
 // The table in the language-file format: one "STRn = ¶text¶" line per entry, in index order.
 QString languageFileText(const TextTable &table);

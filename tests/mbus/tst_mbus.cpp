@@ -189,7 +189,7 @@ void TestMBus::longFrameCheck()
     FixedClock clock;
     QList<TSlave_MBus> slaves;
     bool last = false;
-    QCOMPARE(Wired_Frame(slaves, -1, mbusBytes(frame), last, {clock}), valid ? 0 : -1);
+    QCOMPARE(Wired_Frame(slaves, -1, mbusBytes(frame), last, MBusDecodeContext(clock)), valid ? 0 : -1);
     QCOMPARE(slaves.size(), valid ? 1 : 0);
 }
 
@@ -215,9 +215,10 @@ void TestMBus::wiredFixedHeader()
     QCOMPARE(s.List_Var.size(), 1);
     const TVariable_MBus &v = s.List_Var[0];
     QCOMPARE(v.ValueStr, QStringLiteral("12,345"));
-    // The moment of decoding comes from the caller's clock, in the caller's locale.
-    QCOMPARE(v.datagiorno, german.toString(clock.moment.date(), QLocale::ShortFormat));
-    QCOMPARE(v.tempo, german.toString(clock.moment.time(), QLocale::LongFormat));
+    // The moment of decoding comes from the caller's clock, in the caller's locale; the time without the
+    // zone's name that the locale's long format adds.
+    QCOMPARE(v.datagiorno, QStringLiteral("14.03.26"));
+    QCOMPARE(v.tempo, QStringLiteral("09:26:53"));
     QVERIFY(v.Enable);
 
     // Identification digits as decimal digits: no leading zeros beyond two digits.
@@ -510,12 +511,12 @@ void TestMBus::truncatedRecordsStayInsideTheTelegram()
     FixedClock clock;
     QList<TVariable_MBus> list;
     const QByteArray withTail = records + hex("00 00 00 00 00 00 00 00");
-    QVERIFY(Decode_Records(list, int(records.size()) - 1, mbusBytes(withTail), {clock}));
+    QVERIFY(Decode_Records(list, int(records.size()) - 1, mbusBytes(withTail), MBusDecodeContext(clock)));
     QCOMPARE(list.size(), 2);
     QCOMPARE(list[1].totdati, decoded.records[1].totdati);
     // LastIndex beyond the bytes is held to the bytes.
     list.clear();
-    Decode_Records(list, 10000, mbusBytes(records), {clock});
+    Decode_Records(list, 10000, mbusBytes(records), MBusDecodeContext(clock));
     QCOMPARE(list.size(), 2);
 }
 
@@ -896,7 +897,7 @@ void TestMBus::wirelessFrames()
     FixedClock clock;
     QList<TSlave_wMBus> slaves;
     QCOMPARE(wirelessFrameProblem(mbusBytes(frame)), QString());
-    QCOMPARE(Wireless_Frame(slaves, mbusBytes(frame), TRadioModule(radio), {clock}), 0);
+    QCOMPARE(Wireless_Frame(slaves, mbusBytes(frame), TRadioModule(radio), MBusDecodeContext(clock)), 0);
     const TSlave_wMBus &s = slaves[0];
     QCOMPARE(s.Cripted, encrypted);
     QStringList actual;
@@ -997,7 +998,7 @@ void TestMBus::wirelessRejectsInconsistentFrames()
     FixedClock clock;
     QList<TSlave_wMBus> slaves;
     QCOMPARE(wirelessFrameProblem(mbusBytes(frame)), error);
-    QCOMPARE(Wireless_Frame(slaves, mbusBytes(frame), rmTelit, {clock}), -1);
+    QCOMPARE(Wireless_Frame(slaves, mbusBytes(frame), rmTelit, MBusDecodeContext(clock)), -1);
     QVERIFY(slaves.isEmpty());
 }
 
@@ -1117,7 +1118,7 @@ void TestMBus::jsonEscapesTextValues()
     const QByteArray frame = wiredFrame(hex("0D FD 11") + char(text.size()) + text);
     FixedClock clock;
     bool valid = false;
-    const QByteArray json = wiredTelegramJson(mbusBytes(frame), {clock}, &valid);
+    const QByteArray json = wiredTelegramJson(mbusBytes(frame), MBusDecodeContext(clock), &valid);
     QVERIFY(valid);
     QJsonParseError error;
     const QJsonObject object = QJsonDocument::fromJson(json, &error).object();

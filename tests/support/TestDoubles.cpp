@@ -34,13 +34,16 @@ LaunchOutcome FakeLauncher::run(const QString &program, const QString &parameter
 void FakeVersionService::checkForNewerVersion(std::function<void(bool)> done)
 {
     ++requests;
-    pending = std::move(done);
+    pending.push_back(std::move(done));
 }
 
 void FakeVersionService::reply(bool newer)
 {
-    if (auto done = std::exchange(pending, nullptr))
-        done(newer);
+    if (pending.empty())
+        return;
+    const auto done = std::move(pending.front());
+    pending.pop_front();
+    done(newer);
 }
 
 TestWorld::TestWorld()

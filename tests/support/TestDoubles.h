@@ -65,12 +65,12 @@ public:
 class FakeVersionService final : public VersionService {
 public:
     void checkForNewerVersion(std::function<void(bool)> done) override;
-    void cancel() override { pending = nullptr; }
-    // Delivers the reply to the pending request, if any.
+    void cancel() override { pending.clear(); }
+    // Delivers the reply to the oldest pending request, if any.
     void reply(bool newer);
 
     int requests = 0;
-    std::function<void(bool)> pending;
+    std::deque<std::function<void(bool)>> pending;
 };
 
 // Answers echo requests from a script, one step per request, each delivered from the event loop (or held

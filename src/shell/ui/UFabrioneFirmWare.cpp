@@ -9,6 +9,7 @@
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
 #include "texts/ui/FormStyle.h"
+#include "texts/ui/USoftOptions.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -107,12 +108,16 @@ void TFFabrioneFirmWare::Create_Dialogs()
     FAbout = new TFAbout(ctx_, this);
     FParGen = new TFParGen(ctx_, this);
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
+    FSoftOptions = new TFSoftOptions(
+        ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
 }
 
 void TFFabrioneFirmWare::Change_Language()
 {
     // The order in which windows take the new texts; windows of later steps join it where they belong.
-    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf, FParGen};
+    // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
+    // only About keeps its fixed English.
+    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf, FParGen, FSoftOptions};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -279,10 +284,13 @@ bool TFFabrioneFirmWare::Save_Setting()
 
 void TFFabrioneFirmWare::switchUpdateTimer()
 {
-    if (state_.InternetEnabled && state_.UpdateCheckEnabled)
-        Timer_Update->start();
-    else
+    // A running timer keeps its countdown: pressing OK in Options must not put the next check off.
+    if (state_.InternetEnabled && state_.UpdateCheckEnabled) {
+        if (!Timer_Update->isActive())
+            Timer_Update->start();
+    } else {
         Timer_Update->stop();
+    }
 }
 
 void TFFabrioneFirmWare::closeEvent(QCloseEvent *event)
@@ -303,7 +311,10 @@ void TFFabrioneFirmWare::Btn_SNMP_MIB_Click()
     } else if (sender == Btn_Info) {
         FAbout->exec();
     } else if (sender == Btn_Opz) {
-        // The Options dialog joins here with its issue; its OK saves the settings and switches the timer.
+        if (FSoftOptions->exec() == QDialog::Accepted) {
+            Save_Setting();
+            switchUpdateTimer();
+        }
     } else if (!state_.configurationActive()) {
         ctx_.messages.error(this, QStringLiteral("Error! Project not Valid"));
     } else if (const auto action = stepActions_.constFind(sender); action != stepActions_.constEnd()) {

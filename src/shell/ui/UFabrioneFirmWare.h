@@ -17,6 +17,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
 class TFProfinetFileName;
+class TFSoftOptions;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -51,6 +52,7 @@ public:
     // Opens the update dialog once Update Device has written the image; set where that dialog is created.
     std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
+    TFSoftOptions *FSoftOptions = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
