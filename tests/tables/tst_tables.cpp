@@ -5,6 +5,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
+#include <QSerialPort>
 #include <QTableView>
 #include <QtTest>
 
@@ -74,6 +75,8 @@ private slots:
     void enterJump();
     void enterJumpFollowsTheOptionAtOnce();
     void titleDoubleClickAutoSizes();
+
+    void heldSerialPortIsStillListed();
 };
 
 void TestTables::decodeIpAddress_data()
@@ -335,6 +338,19 @@ void TestTables::titleDoubleClickAutoSizes()
     emit view.horizontalHeader()->sectionDoubleClicked(2);
     QVERIFY2(view.columnWidth(2) >= needed, qPrintable(QString::number(view.columnWidth(2))));
     QCOMPARE(view.columnWidth(1), 60);
+}
+
+void TestTables::heldSerialPortIsStillListed()
+{
+    const QStringList ports = List_Serial_Ports();
+    if (ports.isEmpty())
+        QSKIP("this machine has no serial port");
+    // Listing must not open the ports: one that another program holds stays in the list.
+    QSerialPort held(ports.first());
+    if (!held.open(QIODevice::ReadWrite))
+        QSKIP(qPrintable(QStringLiteral("cannot hold %1: %2").arg(ports.first(), held.errorString())));
+    QCOMPARE(List_Serial_Ports(), ports);
+    QVERIFY(held.isOpen());
 }
 
 QTEST_MAIN(TestTables)
