@@ -22,6 +22,7 @@ struct TextBuffer {
         for (char16_t c : text)
             chars[size++] = c;
     }
+    // Decimal, with a leading "0" below 10.
     void twoDigits(int number)
     {
         if (number >= 100)
@@ -208,11 +209,6 @@ qint64 Bcd_To_Int(MBusBytes bytes)
         weight *= 10;
     }
     return negative ? -qint64(sum) : qint64(sum);
-}
-
-QString Two_Digits(int Number)
-{
-    return Number < 10 && Number >= 0 ? QLatin1Char('0') + QString::number(Number) : QString::number(Number);
 }
 
 QString formatGeneral(bool negative, quint64 magnitude, int exponent, QChar decimalSeparator)

@@ -24,9 +24,6 @@ void Decode_Value_Unit(TVariable_MBus &Item, const MBusRecordBytes &record, QCha
 // BCD, least significant byte first; a high nibble 0xF in the last byte makes the rest negative.
 qint64 Bcd_To_Int(MBusBytes bytes);
 
-// Decimal, with a leading "0" below 10.
-QString Two_Digits(int Number);
-
 // The general number format with up to 15 significant digits: fixed notation while the number has at most
 // fifteen integer digits and is not below 0.00001, else "1.5E20" / "1E-7". Exact for magnitude * 10^exponent.
 QString formatGeneral(bool negative, quint64 magnitude, int exponent, QChar decimalSeparator);
