@@ -2,6 +2,7 @@
 #include "common/Product.h"
 #include "platform/IcmpEcho.h"
 #include "platform/IcmpPacket.h"
+#include "shell/ui/UFabrioneFirmWare.h"
 #include "support/TestDoubles.h"
 #include "update/EchoCheck.h"
 #include "update/UpdateJob.h"
@@ -165,6 +166,8 @@ private slots:
 
     void cliUpdate_data();
     void cliUpdate();
+
+    void updateDeviceShowsTheDialog();
 };
 
 void TestUpdate::validIp_data()
@@ -882,6 +885,48 @@ void TestUpdate::cliUpdate()
              UpdateJob::compile(choices, {appDir + "/MASTER", appDir + "/PROJECTS/Plant 7"}));
     QCOMPARE(world.readFile("PROJECTS/Plant 7/bin/bank.bin").size(), 2048);
     QVERIFY(!QFileInfo::exists(appDir + "/Ethernet_Update.xml.lock"));
+}
+
+// Step 4 from the main window: the image is written, then the update dialog opens modally on the address
+// that passed last time, and its Execute waits for the updater through the main window's Start_Program.
+void TestUpdate::updateDeviceShowsTheDialog()
+{
+    TestWorld world;
+    QDir().mkpath(world.state.ProjectsDir + "/Plant4/bin");
+    world.writeFile(
+        QStringLiteral("Fabrion.xml"),
+        "<Conf_Settings><lastproj><projectname>Plant4</projectname></lastproj><lastipadd><ipaddress>"
+        "127.0.0.1</ipaddress></lastipadd></Conf_Settings>");
+    TFFabrioneFirmWare window(world.context);
+    QVERIFY(window.FBootTCP);
+    world.echo.script = {Step{Kind::Reply, 2}, Step{Kind::Reply, 2}};
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QCOMPARE(dialog, window.FBootTCP);
+        opened = true;
+        QCOMPARE(world.readFile("PROJECTS/Plant4/bin/bank.bin").size(), 2048);
+        QCOMPARE(dialog->findChild<QLineEdit *>("E_IP4")->text(), QStringLiteral("1"));
+        auto *ping = dialog->findChild<QPushButton *>("Btn_Ping");
+        ping->click();
+        QTRY_VERIFY_WITH_TIMEOUT(ping->isEnabled(), 5000);
+        dialog->findChild<QPushButton *>("Btn_Next")->click();
+        dialog->findChild<QPushButton *>("Btn_Update")->click();
+        dialog->close();
+    });
+    window.findChild<QPushButton *>(QStringLiteral("Btn_CreateBin"))->click();
+    QVERIFY(opened);
+    QVERIFY(world.messages.shown.isEmpty());
+    QCOMPARE(world.echo.hosts, (QStringList{"127.0.0.1", "127.0.0.1"}));
+    QCOMPARE(world.launcher.calls.size(), 1);
+    QCOMPARE(world.launcher.calls.first().program, UpdateJob::updaterPath(world.state.AppDir));
+    QCOMPARE(world.launcher.calls.first().timeoutMs, 150000);
+    QCOMPARE(world.launcher.calls.first().hidden, false);
+
+    // A language change reaches the dialog.
+    world.state.texts.set(70, QStringLiteral("Aggiornamento"));
+    window.Change_Language();
+    QCOMPARE(window.FBootTCP->windowTitle(), QStringLiteral("Aggiornamento"));
 }
 
 QTEST_MAIN(TestUpdate)

@@ -10,6 +10,7 @@
 #include "shell/ui/UOpenConf.h"
 #include "texts/ui/FormStyle.h"
 #include "texts/ui/USoftOptions.h"
+#include "update/ui/UBootTCP.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -107,6 +108,13 @@ void TFFabrioneFirmWare::Create_Dialogs()
     FOpenConf = new TFOpenConf(ctx_, this);
     FAbout = new TFAbout(ctx_, this);
     FParGen = new TFParGen(ctx_, this);
+    FBootTCP = new TFBootTCP(
+        ctx_,
+        [this](const QString &NomeSW, const QString &Parameter, bool tipo) {
+            return Start_Program(NomeSW, Parameter, tipo);
+        },
+        this);
+    showUpdateDialog = [this] { FBootTCP->exec(); };
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
     FSoftOptions = new TFSoftOptions(
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
@@ -117,7 +125,8 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this, FProfinetFileName, FNew_Project, FOpenConf, FParGen, FSoftOptions};
+    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP, FNew_Project,
+                                            FOpenConf, FParGen,           FSoftOptions};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();

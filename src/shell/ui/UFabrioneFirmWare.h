@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TFAbout;
+class TFBootTCP;
 class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
@@ -49,6 +50,7 @@ public:
     TFOpenConf *FOpenConf = nullptr;
     TFAbout *FAbout = nullptr;
     TFParGen *FParGen = nullptr;
+    TFBootTCP *FBootTCP = nullptr;
     // Opens the update dialog once Update Device has written the image; set where that dialog is created.
     std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
