@@ -339,7 +339,9 @@ void Decode_Value_Unit(TVariable_MBus &Item, const MBusRecordBytes &record, QCha
                     hasValueText = (dataField == 2 || dataField == 4) &&
                                    writeTimePoint(dataField, record.data, valueText);
             }
-            if (!(vifes[end] & 0x80))
+            // After 0x7F the extensions are the manufacturer's own: read by the table they would add
+            // wrong texts (a phase number would show as " - Too Many DIFEs").
+            if (!(vifes[end] & 0x80) || c == 0x7F)
                 break;
             i = end + 1;
         }

@@ -663,6 +663,13 @@ void TestMBus::valueUnit_data()
     QTest::newRow("manufacturer VIFE")
         << hex("01 93 7F 05") << "Volume m3 - Next VIFEs and Data of This Block Are Manufacturer Specific"
         << 2 << 107 << "0.005";
+    QTest::newRow("manufacturer VIFEs after 0x7F are not read by the table")
+        << hex("02 FD C8 FF 01 FC 08")
+        << "Electric Units Volts - Next VIFEs and Data of This Block Are Manufacturer Specific" << 19 << 38
+        << "230";
+    QTest::newRow("manufacturer VIFE first")
+        << hex("02 AB FF 82 03 10 00")
+        << "Power W - Next VIFEs and Data of This Block Are Manufacturer Specific" << 6 << 107 << "16";
     QTest::newRow("errors VIFE") << hex("01 93 18 05") << "Volume m3 - Data Error" << 2 << 124 << "0.005";
 
     // The 0x7C pair: the phase byte is part of the pair.
