@@ -369,7 +369,7 @@ QString JobReport::text() const
         for (const QString &problem : problems)
             out += QStringLiteral("  - %1\n").arg(problem);
     }
-    out += QStringLiteral("This stand-in checks the job and transfers nothing; the gateway maker's updater "
+    out += QStringLiteral("\nThis stand-in checks the job and transfers nothing; the gateway maker's updater "
                           "takes its place for a real update.\n");
     return out;
 }
