@@ -109,7 +109,7 @@ int main(int argc, char *argv[])
         lastCpu = std::clock();
         stamp.start();
         if (idle)
-            QTimer::singleShot(10000, &app, &QCoreApplication::quit);
+            QTimer::singleShot(10000, Qt::PreciseTimer, &app, &QCoreApplication::quit);
         else
             ping->click();
     });
