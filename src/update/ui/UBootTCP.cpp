@@ -90,12 +90,19 @@ void TFBootTCP::FormCreate()
     CB_Conf = addCheckBox("CB_Conf");
     CB_Read_Conf = addCheckBox("CB_Read_Conf");
 
-    auto *panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("P_Button"));
-    panel->setGeometry(0, ButtonPanelTop, ClientWidth, ClientHeight - ButtonPanelTop);
-    panel->setStyleSheet(QStringLiteral(
-        "QFrame#P_Button { background: rgb(238, 236, 224); border-top: 1px solid rgb(200, 198, 186); }"));
-    P_Button = panel;
+    P_Button = new QWidget(this);
+    P_Button->setObjectName(QStringLiteral("P_Button"));
+    P_Button->setGeometry(0, ButtonPanelTop, ClientWidth, ClientHeight - ButtonPanelTop);
+    QPalette panel = P_Button->palette();
+    panel.setColor(QPalette::Window, QColor(238, 236, 224));
+    P_Button->setPalette(panel);
+    P_Button->setAutoFillBackground(true);
+    auto *rule = new QFrame(P_Button);
+    rule->setGeometry(0, 0, ClientWidth, 1);
+    rule->setAutoFillBackground(true);
+    QPalette line = rule->palette();
+    line.setColor(QPalette::Window, QColor(200, 198, 186));
+    rule->setPalette(line);
     Btn_Cancel =
         FormStyle::addFlatButton(P_Button, "Btn_Cancel", 156, 5, 88, 30, FormStyle::glyph(Glyph::Cancel));
     Btn_Next = FormStyle::addFlatButton(P_Button, "Btn_Next", 250, 5, 88, 30, FormStyle::glyph(Glyph::Next));
