@@ -18,6 +18,9 @@ if ! { CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &
 fi
 
 log=$build/fuzz.log
+# A small quarantine of freed memory keeps an hour's run well inside the memory limit (the default lets
+# AddressSanitizer hold on to a gigabyte and more).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
 if "$build/fuzz_mbus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
      -artifact_prefix="$build/" "$build/corpus" fuzz/corpus >"$log" 2>&1; then
   execs=$(awk '/^stat::number_of_executed_units/ {print $2}' "$log")
