@@ -8,6 +8,7 @@
 #include "platform/TerminationSignals.h"
 #include "shell/ui/UFabrioneFirmWare.h"
 #include "texts/VersionCheck.h"
+#include "texts/ui/FormStyle.h"
 #include "texts/ui/WidgetMessages.h"
 
 #include <QApplication>
@@ -24,6 +25,8 @@ int runConfigurator(QApplication &app, bool quitWhenIdle)
     HttpVersionService versions{QString(Product::MakerHost)};
     IcmpEcho echo;
     AppContext context{state, messages, launcher, urls, clock, versions, echo};
+
+    FormStyle::applyApplicationLook();
 
     TFFabrioneFirmWare mainWindow(context);
     TerminationSignals termination;

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <limits>
+
 namespace {
 
 constexpr QChar Pilcrow(0x00B6);
@@ -33,11 +35,22 @@ QString decodeWindows1252(QByteArrayView bytes)
 // Decimal integer with an optional sign; nullopt for anything else, an overflow included.
 std::optional<int> decimalInteger(QStringView field)
 {
-    bool ok = false;
-    const int value = field.toInt(&ok, 10);
-    if (!ok)
+    qsizetype i = 0;
+    const bool negative = !field.isEmpty() && field[0] == QLatin1Char('-');
+    if (!field.isEmpty() && (field[0] == QLatin1Char('-') || field[0] == QLatin1Char('+')))
+        ++i;
+    if (i == field.size())
         return std::nullopt;
-    return value;
+    qint64 value = 0;
+    for (; i < field.size(); ++i) {
+        const char16_t c = field[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return int(negative ? -value : value);
 }
 
 } // namespace
@@ -48,7 +61,8 @@ void TextTable::set(int index, const QString &text)
         texts_[index] = text;
 }
 
-QString trimControls(QStringView text)
+namespace {
+QStringView trimmedView(QStringView text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
@@ -56,7 +70,13 @@ QString trimControls(QStringView text)
         ++begin;
     while (end > begin && text[end - 1].unicode() <= 0x20)
         --end;
-    return text.sliced(begin, end - begin).toString();
+    return text.sliced(begin, end - begin);
+}
+} // namespace
+
+QString trimControls(QStringView text)
+{
+    return trimmedView(text).toString();
 }
 
 QString decodeLanguageText(const QByteArray &bytes)
@@ -77,29 +97,30 @@ QString decodeLanguageText(const QByteArray &bytes)
 
 LanguageEntry parseLanguageLine(QStringView rawLine)
 {
-    const QString line = trimControls(rawLine);
+    // Views all the way: a language file has thousands of lines and only the final text is kept.
+    const QStringView line = trimmedView(rawLine);
     if (!line.startsWith(QLatin1String("STR")))
         return {};
     const qsizetype equals = line.indexOf(QLatin1Char('='));
     // The index runs from the fourth character to the one before the character that precedes "=".
     if (equals < 4)
         return {};
-    const std::optional<int> index = decimalInteger(trimControls(QStringView(line).sliced(3, equals - 4)));
+    const std::optional<int> index = decimalInteger(trimmedView(line.sliced(3, equals - 4)));
     if (!index || *index < 0 || *index >= TextTable::TextCount)
         return {};
 
-    QString text = trimControls(QStringView(line).sliced(equals + 1));
+    QStringView text = trimmedView(line.sliced(equals + 1));
     const qsizetype comment = text.indexOf(QLatin1String("/#/"));
     if (comment >= 0)
-        text = trimControls(QStringView(text).first(comment));
+        text = trimmedView(text.first(comment));
     if (text.isEmpty())
         return {};
     if (text.startsWith(Pilcrow))
-        text.remove(0, 1);
+        text = text.sliced(1);
     const qsizetype close = text.indexOf(Pilcrow);
     if (close >= 0)
-        text.truncate(close);
-    return {*index, text};
+        text = text.first(close);
+    return {*index, text.toString()};
 }
 
 void applyLanguageText(const QString &content, TextTable &table)
@@ -144,14 +165,32 @@ bool Read_Language_File(const QString &path, TextTable &table, QString *error)
     return false;
 }
 
+namespace {
+const QByteArray &builtInEnglish()
+{
+    static const QByteArray bytes = [] {
+        QFile builtIn(QStringLiteral(":/texts/English.lng"));
+        return builtIn.open(QIODevice::ReadOnly) ? builtIn.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+// True when `path` holds exactly the built-in table, as the English.lng that ships beside the program
+// does until someone edits it: reading it again would change nothing.
+bool isBuiltInEnglish(const QString &path)
+{
+    QFile file(path);
+    return QFileInfo(path).size() == builtInEnglish().size() && file.open(QIODevice::ReadOnly) &&
+           file.readAll() == builtInEnglish();
+}
+} // namespace
+
 void Build_English_Texts(TextTable &table)
 {
     table.clear();
     for (int i = 0; i < TextTable::TextCount; ++i)
         table.append(QStringLiteral(" "));
-    QFile builtIn(QStringLiteral(":/texts/English.lng"));
-    if (builtIn.open(QIODevice::ReadOnly))
-        applyLanguageText(QString::fromUtf8(builtIn.readAll()), table);
+    applyLanguageText(QString::fromUtf8(builtInEnglish()), table);
 }
 
 LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table)
@@ -163,12 +202,13 @@ LanguageLoad Load_Language(const QString &languageDir, const QString &languageNa
                            !languageName.contains(QLatin1Char('\\')) && languageName != QLatin1String("..");
     const QString path = languageDir + QLatin1Char('/') + languageName + QLatin1String(".lng");
     if (plainName && QFileInfo::exists(path)) {
-        Read_Language_File(path, table, &load.error);
+        if (!isBuiltInEnglish(path))
+            Read_Language_File(path, table, &load.error);
         return load;
     }
     load.languageName = QStringLiteral("English");
     const QString english = languageDir + QLatin1String("/English.lng");
-    if (QFileInfo::exists(english))
+    if (QFileInfo::exists(english) && !isBuiltInEnglish(english))
         Read_Language_File(english, table, &load.error);
     return load;
 }

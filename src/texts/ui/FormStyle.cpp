@@ -1,10 +1,13 @@
 #include "texts/ui/FormStyle.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QWidget>
@@ -23,13 +26,26 @@ QFont formFont()
 }
 } // namespace
 
+void applyApplicationLook()
+{
+    QApplication::setFont(formFont());
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, Background);
+    QApplication::setPalette(palette);
+}
+
 void applyForm(QWidget *form)
 {
-    QPalette palette = form->palette();
-    palette.setColor(QPalette::Window, Background);
-    form->setPalette(palette);
+    // Where the application already has the look, each form inherits it: setting it again on every form
+    // costs a font and palette resolution per widget at start-up.
+    if (form->palette().color(QPalette::Window) != Background) {
+        QPalette palette = form->palette();
+        palette.setColor(QPalette::Window, Background);
+        form->setPalette(palette);
+    }
     form->setAutoFillBackground(true);
-    form->setFont(formFont());
+    if (form->font() != formFont())
+        form->setFont(formFont());
 }
 
 void applyFixedForm(QWidget *form, int width, int height)
@@ -131,7 +147,31 @@ void FlatButton::paintEvent(QPaintEvent *)
     }
 }
 
+namespace {
+QIcon drawGlyph(Glyph kind, int size);
+
+// Pictures drawn once per kind and size; the cache lives as long as the application.
+class GlyphCache : public QObject {
+public:
+    using QObject::QObject;
+    QHash<int, QIcon> icons;
+};
+} // namespace
+
 QIcon glyph(Glyph kind, int size)
+{
+    static QPointer<GlyphCache> cache;
+    if (!cache)
+        cache = new GlyphCache(QCoreApplication::instance());
+    const int key = int(kind) << 16 | size;
+    auto found = cache->icons.constFind(key);
+    if (found == cache->icons.constEnd())
+        found = cache->icons.insert(key, drawGlyph(kind, size));
+    return *found;
+}
+
+namespace {
+QIcon drawGlyph(Glyph kind, int size)
 {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
@@ -252,5 +292,7 @@ QIcon glyph(Glyph kind, int size)
     }
     return QIcon(pixmap);
 }
+
+} // namespace
 
 } // namespace FormStyle

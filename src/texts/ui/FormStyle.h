@@ -15,6 +15,8 @@ namespace FormStyle {
 // Background colour, font and a fixed client area of width x height pixels; centred on the screen.
 void applyFixedForm(QWidget *form, int width, int height);
 void applyForm(QWidget *form);
+// The look for the whole application, set once at start so that every window inherits it.
+void applyApplicationLook();
 void centreOnScreen(QWidget *form);
 
 struct TitlePanel {
