@@ -4,6 +4,15 @@
 #include <QEventLoop>
 #include <QTimer>
 
+ProcessLauncher::~ProcessLauncher()
+{
+    // Destroying a QProcess kills its program. These are deliberately never destroyed; the operating
+    // system reclaims them when this process ends, and the programs run on.
+    for (auto &process : stillRunning_)
+        if (process->state() != QProcess::NotRunning)
+            (void)process.release();
+}
+
 LaunchOutcome ProcessLauncher::run(const QString &program, const QString &parameters, bool hidden,
                                    int timeoutMs)
 {

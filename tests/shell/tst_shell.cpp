@@ -95,6 +95,7 @@ private slots:
     void windowsFitTheirTexts();
 
     void processLauncherOutcomes();
+    void programOutlivesItsLauncher();
     void terminationSignalIsDelivered();
 };
 
@@ -668,6 +669,20 @@ void TestShell::processLauncherOutcomes()
     // Past the time-out the program is left running and the call returns.
     const LaunchOutcome running = launcher.run(QStringLiteral("/bin/sleep"), QStringLiteral("5"), true, 100);
     QCOMPARE(running.kind, LaunchOutcome::Kind::StillRunning);
+}
+
+void TestShell::programOutlivesItsLauncher()
+{
+    // An updater still running when the configurator ends must finish its work, not be killed with it.
+    QTemporaryDir dir;
+    const QString done = dir.filePath(QStringLiteral("done"));
+    {
+        ProcessLauncher launcher;
+        const LaunchOutcome outcome = launcher.run(
+            QStringLiteral("/bin/sh"), QStringLiteral("-c \"sleep 0.5; touch '%1'\"").arg(done), true, 50);
+        QCOMPARE(outcome.kind, LaunchOutcome::Kind::StillRunning);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(done), 10000);
 }
 
 void TestShell::terminationSignalIsDelivered()

@@ -174,10 +174,7 @@ int cmdUpdate(const QStringList &args, CliStreams io)
     case LaunchOutcome::Kind::StillRunning:
         io.err << "fabrion-cli: the updater is still running after " << UpdaterWaitLimit / 1000
                << " s; it is left to finish on its own\n";
-        io.err.flush();
-        std::fflush(nullptr);
-        // Ending normally would stop the updater with its process object; a transfer must not be cut.
-        std::_Exit(UpdaterStillRunning);
+        return UpdaterStillRunning;
     case LaunchOutcome::Kind::Finished:
         break;
     }
