@@ -117,6 +117,31 @@ void writeOperation(DomWriter &xml, const OperationValues &values, const QString
 
 } // namespace
 
+JobLock lockJob(const QString &appDir)
+{
+    JobLock lock;
+    auto file = std::make_unique<QLockFile>(jobFilePath(appDir) + QLatin1String(".lock"));
+    file->setStaleLockTime(0); // only a lock whose process has ended is stale
+    if (file->tryLock(0)) {
+        lock.file = std::move(file);
+        return lock;
+    }
+    if (file->error() == QLockFile::LockFailedError) {
+        qint64 pid = 0;
+        QString host, application;
+        file->getLockInfo(&pid, &host, &application);
+        lock.busy = true;
+        lock.error =
+            QStringLiteral("Another update is running from %1 (process %2); try again when it has ended.")
+                .arg(QDir::toNativeSeparators(appDir))
+                .arg(pid);
+    } else {
+        lock.error =
+            QStringLiteral("Cannot lock the update job in %1.").arg(QDir::toNativeSeparators(appDir));
+    }
+    return lock;
+}
+
 QString jobFilePath(const QString &appDir)
 {
     return appDir + QLatin1Char('/') + JobFileName;

@@ -5,7 +5,10 @@
 
 #include <QByteArray>
 #include <QLatin1StringView>
+#include <QLockFile>
 #include <QString>
+
+#include <memory>
 
 // Splits an address text into its four parts (each trimmed of blanks) and accepts it when every part is a
 // decimal number from 0 to 255. The parts are handed back as far as the splitting got, also on refusal.
@@ -43,5 +46,16 @@ QByteArray compile(const Choices &choices, const Folders &folders);
 
 // Writes the job file beside the program, replacing an earlier one as a whole. On failure `error` says why.
 bool save(const QString &appDir, const Choices &choices, const Folders &folders, QString *error);
+
+// The job file beside the program is shared by every update started from there, by the window and by the
+// command-line tool alike: one update at a time. Holding the lock claims the job file until the updater has
+// ended; without it, `error` says who holds it or why it could not be taken.
+struct JobLock {
+    std::unique_ptr<QLockFile> file;
+    bool busy = false; // another update holds it
+    QString error;
+    bool ok() const { return file != nullptr; }
+};
+JobLock lockJob(const QString &appDir);
 
 } // namespace UpdateJob

@@ -157,6 +157,7 @@ private slots:
     void jobFile_data();
     void jobFile();
     void executeTwiceWritesOneCleanFile();
+    void updateRefusedWhileAnotherRuns();
     void jobThatCannotBeWrittenStartsNothing();
     void updaterThatCannotStartIsReported();
 
@@ -657,6 +658,28 @@ void TestUpdate::jobThatCannotBeWrittenStartsNothing()
     QVERIFY(w.world.launcher.calls.isEmpty());
 }
 
+void TestUpdate::updateRefusedWhileAnotherRuns()
+{
+    DialogWorld w;
+    w.dialog->show();
+    w.world.echo.script = {Step{Kind::Reply, 2}, Step{Kind::Reply, 2}};
+    w.ping();
+    w.button("Btn_Next")->click();
+    // A command-line update from the same program folder holds the job file.
+    QLockFile held(w.world.path("Ethernet_Update.xml.lock"));
+    QVERIFY(held.tryLock(0));
+    w.button("Btn_Update")->click();
+    QCOMPARE(w.world.messages.shown.size(), 1);
+    QVERIFY2(w.world.messages.last().contains("Another update is running"),
+             qPrintable(w.world.messages.last()));
+    QVERIFY(w.world.launcher.calls.isEmpty());
+    QVERIFY(!QFileInfo::exists(w.world.path("Ethernet_Update.xml")));
+
+    held.unlock();
+    w.button("Btn_Update")->click();
+    QCOMPARE(w.world.launcher.calls.size(), 1);
+}
+
 void TestUpdate::updaterThatCannotStartIsReported()
 {
     DialogWorld w;
@@ -826,7 +849,7 @@ void TestUpdate::cliUpdate_data()
     QTest::newRow("no updater") << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "no updater" << 5
                                 << "could not be started";
     QTest::newRow("another update running")
-        << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "locked" << 9 << "another update is running";
+        << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "locked" << 9 << "Another update is running";
     QTest::newRow("job file not writable")
         << QStringList{"--ip", "127.0.0.1", "--skip-ping"} << "job folder" << 8 << "Ethernet_Update.xml";
     QTest::newRow("not an address") << QStringList{"--ip", "127.0.0"} << "" << 2 << "not an IPv4 address";

@@ -120,20 +120,10 @@ int cmdUpdate(const QStringList &args, CliStreams io)
     const QString projectDir = QDir::cleanPath(QFileInfo(configDir).absoluteFilePath());
     const QString appDir = QCoreApplication::applicationDirPath();
 
-    // The job file beside the program is shared by every update started from here: one at a time.
-    QLockFile lock(UpdateJob::jobFilePath(appDir) + QLatin1String(".lock"));
-    lock.setStaleLockTime(0); // only a lock whose process has ended is stale
-    if (!lock.tryLock(0)) {
-        if (lock.error() == QLockFile::LockFailedError) {
-            qint64 pid = 0;
-            QString host, application;
-            lock.getLockInfo(&pid, &host, &application);
-            io.err << "fabrion-cli: another update is running from " << QDir::toNativeSeparators(appDir)
-                   << " (process " << pid << "); try again when it has ended\n";
-            return AnotherUpdateRunning;
-        }
-        io.err << "fabrion-cli: cannot lock the job file in " << QDir::toNativeSeparators(appDir) << '\n';
-        return NotWritten;
+    const UpdateJob::JobLock lock = UpdateJob::lockJob(appDir);
+    if (!lock.ok()) {
+        io.err << "fabrion-cli: " << lock.error << '\n';
+        return lock.busy ? AnotherUpdateRunning : NotWritten;
     }
 
     const BankImage image = Build_Bank_Image(projectDir + QLatin1Char('/') + ParGen::FileName);

@@ -289,6 +289,12 @@ bool TFBootTCP::Compile_XML_Parameter()
 
 void TFBootTCP::LbButton4Click()
 {
+    // One update at a time per program folder, whether started here or by the command-line tool.
+    const UpdateJob::JobLock lock = UpdateJob::lockJob(ctx_.state.AppDir);
+    if (!lock.ok()) {
+        ctx_.messages.error(this, lock.error);
+        return;
+    }
     // A job that was not written must not run: the updater would carry out the previous one.
     if (!Compile_XML_Parameter())
         return;
