@@ -32,7 +32,7 @@ QByteArray readBytes(const QString &path)
 // dialog first saves it, station name "devicename1", 512 bytes each way.
 QByteArray golden()
 {
-    return readBytes(QStringLiteral(GSDML_TEST_DATA "/new-configuration.xml"));
+    return readBytes(QStringLiteral(FABRION_TEST_DATA "/gsdml/new-configuration.xml"));
 }
 
 // The golden document with other values in the three places that take them; everything else must stay.

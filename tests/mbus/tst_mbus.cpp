@@ -98,7 +98,7 @@ void compareFields(const TVariable_MBus &record, const QStringList &expected)
 
 QList<QByteArray> fixtureTelegrams(const QString &name)
 {
-    QFile file(QStringLiteral(MBUS_TEST_DATA "/") + name);
+    QFile file(QStringLiteral(FABRION_TEST_DATA "/mbus/") + name);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     QList<QByteArray> telegrams;
@@ -1046,7 +1046,7 @@ void TestMBus::cliPrintsOneJsonObjectPerTelegram()
               {"mbus-decode",
                "68 1B 1B 68 08 05 72 78 56 34 12 91 6A 01 04 2A 00 00 00 04 13 39 30 00 00 81 10 FD "
                "17 05 1F 06 16",
-               "-f", QStringLiteral(MBUS_TEST_DATA "/wired.txt")});
+               "-f", QStringLiteral(FABRION_TEST_DATA "/mbus/wired.txt")});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     const QList<QByteArray> lines = cli.readAllStandardOutput().trimmed().split('\n');

@@ -84,7 +84,7 @@ struct DialogWorld {
 
 QByteArray golden(const QString &name, const QString &appDir)
 {
-    QFile file(QStringLiteral(UPDATE_TEST_DATA "/") + name);
+    QFile file(QStringLiteral(FABRION_TEST_DATA "/update/") + name);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing golden file %s", qPrintable(name));
     // The golden files name paths the Windows way; this machine's separator and the scratch folder replace
