@@ -8,6 +8,9 @@ cd "$(dirname "$0")"
 build=${FABRION_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 
+# The M-Bus decoder's fuzz target, for a short bounded time; scripts/fuzz-mbus.sh SECONDS runs it longer.
+./scripts/fuzz-mbus.sh "${FABRION_FUZZ_SECONDS:-60}"
+
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
 inside='ip link set lo up && exec "$@"'
 if [ "$(id -u)" -eq 0 ]; then unshare_flags=(-n); else unshare_flags=(-r -n); fi
@@ -20,6 +23,3 @@ else
        "running the suite without that isolation: the tests themselves use only 127.0.0.1" >&2
   "${ctest_cmd[@]}"
 fi
-
-# The M-Bus decoder's fuzz target, for a short bounded time; scripts/fuzz-mbus.sh SECONDS runs it longer.
-./scripts/fuzz-mbus.sh "${FABRION_FUZZ_SECONDS:-60}"
