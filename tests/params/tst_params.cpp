@@ -556,6 +556,27 @@ void TestParams::nameOfStationIsLowerCaseAndShort()
     w.click("Btn_OK");
     QCOMPARE(readParGen(w.world.state.ParGenFile, Reader::Dialog).text(Key::PROFINET_NAME_STA),
              QStringLiteral("line-a.station\u00e9"));
+
+    // The limit is on typing: a longer name from a hand-made file is shown whole and saved back whole when
+    // the user confirms a change elsewhere.
+    Texts handMade = newConfigurationTexts();
+    handMade[index(Key::PROFINET_NAME_STA)] = QStringLiteral("plant4-gateway-north");
+    w.writeParGen(documentBytes(handMade));
+    w.open();
+    QCOMPARE(name->text(), QStringLiteral("plant4-gateway-north"));
+    w.list("CB_Baud_Modbus_Slave")->setCurrentIndex(3);
+    w.click("Btn_OK");
+    QVERIFY(w.world.messages.shown.isEmpty());
+    QCOMPARE(readParGen(w.world.state.ParGenFile, Reader::Dialog).text(Key::PROFINET_NAME_STA),
+             QStringLiteral("plant4-gateway-north"));
+
+    // The next showing of a short name limits typing to 15 again.
+    w.writeParGen(NewConfigurationFile);
+    w.open();
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, "abcdefghijklmnopqrst");
+    QCOMPARE(name->text(), QStringLiteral("abcdefghijklmno"));
 }
 
 void TestParams::cancelAsksOnlyAfterChanges()

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QValidator>
 
+#include <algorithm>
+
 using ParGen::Key;
 
 namespace {
@@ -256,7 +258,11 @@ void TFParGen::showTexts(const ParGen::Texts &texts)
         addressChain_[i]->setText(text(ParGen::keyAt(ParGen::index(Key::PROFINET_IP1) + i)));
     CB_EN_GAT->setChecked(ParGen::isOn(text(Key::PROFINET_EN_GAT)));
     E_PORT->setText(ParGen::FixedPort);
-    E_Profinet_Name_Station->setText(text(Key::PROFINET_NAME_STA));
+    // The limit is for typing only: a longer name from a hand-made file is shown whole, so that confirming a
+    // change elsewhere does not cut it. The field would truncate to its limit, so the limit makes room.
+    const QString name = text(Key::PROFINET_NAME_STA);
+    E_Profinet_Name_Station->setMaxLength(std::max(NameMaxLength, int(name.size())));
+    E_Profinet_Name_Station->setText(name);
     E_NB_IN_PROFINET->setText(text(Key::MODBUS_SLAVE_NB_IN));
     E_NB_OUT_PROFINET->setText(text(Key::MODBUS_SLAVE_NB_OUT));
     CB_Serial_Modbus_Slave->setCurrentIndex(text(Key::MODBUS_SLAVE_SERIAL).toInt());
