@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
 
 using namespace ParGen;
 
@@ -143,6 +144,7 @@ private slots:
     void nameOfStationIsLowerCaseAndShort();
     void cancelAsksOnlyAfterChanges();
     void titleBarCloseNeverAsks();
+    void minimiseAndRestoreKeepTheEdits();
     void damagedFileIsReportedAndKept();
     void saveFailureKeepsTheDialogOpen();
     void layoutAndTexts();
@@ -631,6 +633,29 @@ void TestParams::titleBarCloseNeverAsks()
     QVERIFY(w.world.messages.shown.isEmpty());
     QCOMPARE(w.dialog->result(), int(QDialog::Rejected));
     QVERIFY(!w.parGenExists());
+}
+
+// Minimising and restoring the program makes the window system hide and show the open dialog; that is not a
+// new showing, so what the user typed stays and the file is not read again.
+void TestParams::minimiseAndRestoreKeepTheEdits()
+{
+    DialogWorld w;
+    w.open();
+    w.edit("E_IP4")->setText(QStringLiteral("77"));
+    w.list("CB_Baud_Modbus_Slave")->setCurrentIndex(3);
+    QHideEvent hide;
+    QSpontaneKeyEvent::setSpontaneous(&hide);
+    QCoreApplication::instance()->notify(w.dialog.get(), &hide); // sendEvent would clear the flag
+    QShowEvent show;
+    QSpontaneKeyEvent::setSpontaneous(&show);
+    QCoreApplication::instance()->notify(w.dialog.get(), &show);
+    QCOMPARE(w.edit("E_IP4")->text(), QStringLiteral("77"));
+    QVERIFY(w.dialog->Is_Change);
+    w.click("Btn_OK");
+    QVERIFY(w.world.messages.shown.isEmpty());
+    const ReadResult saved = readParGen(w.world.state.ParGenFile, Reader::Dialog);
+    QCOMPARE(saved.text(Key::PROFINET_IP4), QStringLiteral("77"));
+    QCOMPARE(saved.text(Key::MODBUS_SLAVE_BAUDRATE), QStringLiteral("3"));
 }
 
 void TestParams::damagedFileIsReportedAndKept()

@@ -225,7 +225,9 @@ void TFParGen::Set_Lang()
 
 void TFParGen::showEvent(QShowEvent *event)
 {
-    FormShow();
+    // A restore from minimised shows the window again without a new showing: the edits stay.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
