@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 #include <csignal>
@@ -91,6 +92,7 @@ private slots:
     void openDialogPreselectsIgnoringCase();
     void openDialogWithNoConfigurations();
     void openDialogCancelChangesNothing();
+    void minimiseAndRestoreKeepTheDialogsAsTheyWere();
 
     void windowsFitTheirTexts();
 
@@ -617,6 +619,40 @@ void TestShell::openDialogCancelChangesNothing()
                   dialog->findChild<QPushButton *>(QStringLiteral("Btn_Cancel"))->click();
               });
     QVERIFY(world.state.ProjectDir.isEmpty());
+}
+
+// Minimising and restoring the program makes the window system hide and show an open dialog; that is not a
+// new showing, so neither the typed name nor the chosen configuration is thrown away.
+void TestShell::minimiseAndRestoreKeepTheDialogsAsTheyWere()
+{
+    const auto minimiseAndRestore = [](QWidget *dialog) {
+        QHideEvent hide;
+        // sendEvent() would clear the mark that the window system sent it.
+        QSpontaneKeyEvent::setSpontaneous(&hide);
+        QCoreApplication::instance()->notify(dialog, &hide);
+        QShowEvent show;
+        QSpontaneKeyEvent::setSpontaneous(&show);
+        QCoreApplication::instance()->notify(dialog, &show);
+    };
+    TestWorld world;
+    for (const char *name : {"A", "B", "C"})
+        QDir().mkpath(world.state.ProjectsDir + "/" + QLatin1String(name) + "/bin");
+    TFFabrioneFirmWare window(world.context);
+    withModal([&] { button(&window, "Btn_New")->click(); },
+              [&](QDialog *dialog) {
+                  auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("E_New_Proj"));
+                  QTest::keyClicks(edit, QStringLiteral("Plant"));
+                  minimiseAndRestore(dialog);
+                  QCOMPARE(edit->text(), QStringLiteral("Plant"));
+              });
+    withModal([&] { button(&window, "Btn_Open")->click(); },
+              [&](QDialog *dialog) {
+                  dialog->findChild<QListWidget *>(QStringLiteral("ListBox1"))->setCurrentRow(2);
+                  minimiseAndRestore(dialog);
+                  QCOMPARE(static_cast<TFOpenConf *>(dialog)->Name_Conf, QStringLiteral("C"));
+                  dialog->accept();
+              });
+    QCOMPARE(world.state.ProjectDir, world.state.ProjectsDir + "/C");
 }
 
 // Every visible label and button shows its whole text inside its window. With FABRION_SCREENSHOT_DIR set,

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
 using namespace EthernetUpdate;
@@ -152,6 +153,7 @@ private slots:
     void foundDeviceOpensOptionsPage();
     void checkKeepsWindowUsableAndEndsWithIt();
     void secondShowingStartsOnAddressPage();
+    void minimiseAndRestoreKeepPageAndCheck();
     void pagesFitTheirTexts();
 
     void jobFile_data();
@@ -546,6 +548,42 @@ void TestUpdate::secondShowingStartsOnAddressPage()
     QCOMPARE(w.dialog->size(), QSize(350, 233));
     QCOMPARE(w.dialog->windowTitle(), QStringLiteral("Update Firmware from Etherner (UDP)"));
     QCOMPARE(w.label("L_SW_Code")->text(), QStringLiteral("GS318-Q552"));
+}
+
+// The window system hides and shows the dialog when the program is minimised and restored: that is not a
+// new showing, so the page, the check result and a running check all survive it.
+void TestUpdate::minimiseAndRestoreKeepPageAndCheck()
+{
+    const auto windowSystem = [](QWidget *widget, QEvent::Type type) {
+        std::unique_ptr<QEvent> event;
+        if (type == QEvent::Hide)
+            event = std::make_unique<QHideEvent>();
+        else
+            event = std::make_unique<QShowEvent>();
+        // sendEvent() would clear the mark that the window system sent it.
+        QSpontaneKeyEvent::setSpontaneous(event.get());
+        QCoreApplication::instance()->notify(widget, event.get());
+    };
+    DialogWorld w;
+    w.dialog->show();
+    w.typeAddress({"127", "0", "0", "1"});
+    w.world.echo.hold = true;
+    w.world.echo.script = {Step{Kind::Reply, 2}, Step{Kind::Reply, 2}};
+    w.button("Btn_Ping")->click();
+    windowSystem(w.dialog.get(), QEvent::Hide);
+    windowSystem(w.dialog.get(), QEvent::Show);
+    w.world.echo.hold = false;
+    w.world.echo.release();
+    QTRY_VERIFY_WITH_TIMEOUT(w.button("Btn_Ping")->isEnabled(), 5000);
+    QCOMPARE(w.label("LPing")->text(), QStringLiteral("Device Found!"));
+    QVERIFY(w.dialog->Esegui_Ping);
+
+    w.button("Btn_Next")->click();
+    QVERIFY(w.onOptionsPage());
+    windowSystem(w.dialog.get(), QEvent::Hide);
+    windowSystem(w.dialog.get(), QEvent::Show);
+    QVERIFY(w.onOptionsPage());
+    QVERIFY(w.dialog->Esegui_Ping);
 }
 
 // Every visible label, check box and button shows its whole text inside the window, on both pages. With

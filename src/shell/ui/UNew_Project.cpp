@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TFNew_Project::TFNew_Project(AppContext &context, std::function<void()> setFiles, QWidget *parent)
     : QDialog(parent), ctx_(context), setFiles_(std::move(setFiles))
@@ -46,8 +47,11 @@ void TFNew_Project::Set_Lang()
 
 void TFNew_Project::showEvent(QShowEvent *event)
 {
-    E_New_Proj->clear();
-    E_New_Proj->setFocus();
+    // Restoring the minimised program shows the dialog again without opening it anew.
+    if (!event->spontaneous()) {
+        E_New_Proj->clear();
+        E_New_Proj->setFocus();
+    }
     QDialog::showEvent(event);
 }
 

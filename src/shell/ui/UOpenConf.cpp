@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShowEvent>
 
 TFOpenConf::TFOpenConf(AppContext &context, QWidget *parent) : QDialog(parent), ctx_(context)
 {
@@ -54,6 +55,11 @@ void TFOpenConf::Load_Existing_Configuration()
 
 void TFOpenConf::showEvent(QShowEvent *event)
 {
+    // Restoring the minimised program shows the dialog again without opening it anew: the choice stays.
+    if (event->spontaneous()) {
+        QDialog::showEvent(event);
+        return;
+    }
     const Comon &state = ctx_.state;
     Load_Existing_Configuration();
     ListBox1->clear();

@@ -147,15 +147,19 @@ void TFBootTCP::Set_Lang()
 
 void TFBootTCP::showEvent(QShowEvent *event)
 {
-    FormShow();
+    // The window system's show after a minimise is not a new showing: the page and the check stay.
+    if (!event->spontaneous())
+        FormShow();
     QDialog::showEvent(event);
 }
 
 void TFBootTCP::hideEvent(QHideEvent *event)
 {
-    // Cancel and the close box end a check that is still running.
-    check_.stop();
-    Btn_Ping->setEnabled(true);
+    // Cancel and the close box end a check that is still running; minimising the program does not.
+    if (!event->spontaneous()) {
+        check_.stop();
+        Btn_Ping->setEnabled(true);
+    }
     QDialog::hideEvent(event);
 }
 
