@@ -72,6 +72,29 @@ QString layoutGeneral(bool negative, const char *digits, int count, int power, Q
     return out.toString();
 }
 
+// Rounds the digits to fifteen, half up, and drops trailing zeros.
+void roundToFifteenDigits(char *digits, int &count, int &power)
+{
+    if (count > 15) {
+        const bool roundUp = digits[15] >= '5';
+        count = 15;
+        if (roundUp) {
+            int i = count - 1;
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
+            if (i < 0) {
+                digits[0] = '1';
+                count = 1;
+                ++power;
+            } else {
+                ++digits[i];
+            }
+        }
+    }
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+}
+
 QString zeroText()
 {
     return staticText(u"0");
@@ -218,24 +241,7 @@ QString formatGeneral(bool negative, quint64 magnitude, int exponent, QChar deci
     char digits[24];
     int count = int(std::to_chars(digits, digits + sizeof digits, magnitude).ptr - digits);
     int power = count - 1 + exponent;
-    if (count > 15) {
-        const bool roundUp = digits[15] >= '5';
-        count = 15;
-        if (roundUp) {
-            int i = count - 1;
-            while (i >= 0 && digits[i] == '9')
-                digits[i--] = '0';
-            if (i < 0) {
-                digits[0] = '1';
-                count = 1;
-                ++power;
-            } else {
-                ++digits[i];
-            }
-        }
-    }
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+    roundToFifteenDigits(digits, count, power);
     return layoutGeneral(negative, digits, count, power, decimalSeparator);
 }
 
@@ -249,8 +255,11 @@ QString formatGeneral(long double value, QChar decimalSeparator)
         return zeroText();
     const bool negative = value < 0;
     char text[64];
+    // Eighteen digits, all an extended number holds, then half up to fifteen like an integer: rounding
+    // straight to fifteen would round a single-precision value that ends half way (21.60504150390625) to
+    // even, and the same number would read differently as a real and as an integer.
     const auto end =
-        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 14).ptr;
+        std::to_chars(text, text + sizeof text, std::fabs(value), std::chars_format::scientific, 17).ptr;
     char digits[24];
     int count = 0;
     const char *c = text;
@@ -264,8 +273,7 @@ QString formatGeneral(long double value, QChar decimalSeparator)
             ++c;
         std::from_chars(c, end, power);
     }
-    while (count > 1 && digits[count - 1] == '0')
-        --count;
+    roundToFifteenDigits(digits, count, power);
     return layoutGeneral(negative, digits, count, power, decimalSeparator);
 }
 

@@ -303,6 +303,11 @@ void TestMBus::records_data()
         << QStringList{"DataFieldStr=32 Bit Real", "descdim=32 Bit real", "nbyte=4", "value=20.5"};
     QTest::newRow("data field 5, real times 10^-3")
         << hex("05 13 00 00 A4 41") << 0 << QStringList{"value=0.0205"};
+    // 21.60504150390625 exactly: the sixteenth digit 5 rounds up, as for an integer of the same digits.
+    QTest::newRow("data field 5, real half way rounds up")
+        << hex("05 5F 20 D7 AC 41") << 0 << QStringList{"value=21.6050415039063"};
+    QTest::newRow("data field 5, negative real half way rounds away from zero")
+        << hex("05 5F 20 D7 AC C1") << 0 << QStringList{"value=-21.6050415039063"};
     QTest::newRow("data field 6, sign from byte 5")
         << hex("06 03 FE FF FF FF FF FF") << 0
         << QStringList{"DataFieldStr=48 Bit Integer", "nbyte=6", "value=-2", "dato_A=-2", "dato_B=65535"};
