@@ -50,7 +50,11 @@ NewConfiguration createConfiguration(const QString &projectsDir, const QString &
 {
     if (name.isEmpty())
         return NewConfiguration::Empty;
-    if (leavesTheFolder(name) || name.contains(QChar(0)))
+    if (leavesTheFolder(name))
+        return NewConfiguration::NotValid;
+    // Control characters are refused as the Windows file systems refuse them; the settings file could not
+    // hold such a name either, and the next start would lose every remembered setting.
+    if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; }))
         return NewConfiguration::NotValid;
     // Configurations travel between file systems; names that only a case-sensitive one tells apart
     // would collide on the others.

@@ -228,6 +228,9 @@ void TestShell::newConfigurationChecks_data()
     QTest::newRow("too long for the file system")
         << QString(300, QLatin1Char('x')) << int(NewConfiguration::NotValid);
     QTest::newRow("file of that name") << "notes.txt" << int(NewConfiguration::NotValid);
+    // The settings file could not hold it: the next start would lose every remembered setting.
+    QTest::newRow("control character") << "Plant\x01" << int(NewConfiguration::NotValid);
+    QTest::newRow("line break") << "Plant\n7" << int(NewConfiguration::NotValid);
 }
 
 void TestShell::newConfigurationChecks()
