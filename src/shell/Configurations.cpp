@@ -11,12 +11,13 @@ char16_t foldAsciiLetter(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
+} // namespace
+
 bool leavesTheFolder(const QString &name)
 {
     return name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/')) ||
            name.contains(QLatin1Char('\\'));
 }
-} // namespace
 
 bool sameConfigurationName(const QString &a, const QString &b)
 {

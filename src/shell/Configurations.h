@@ -22,5 +22,9 @@ QStringList listConfigurations(const QString &projectsDir);
 // Index of the first name equal to `name` when the case of the letters a to z is ignored; -1 when none.
 int Search_Open_Conf(const QStringList &names, const QString &name);
 
+// True for a name that would not stand for a folder directly under the configurations folder: "." and
+// "..", and names holding a path separator.
+bool leavesTheFolder(const QString &name);
+
 // True when the two names differ at most in the case of the letters a to z.
 bool sameConfigurationName(const QString &a, const QString &b);

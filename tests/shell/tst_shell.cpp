@@ -74,6 +74,8 @@ private slots:
     void firstStart();
     void rememberedConfigurationRestored();
     void rememberedConfigurationDeleted();
+    void rememberedNameOutsideTheFolderIsNotActivated_data();
+    void rememberedNameOutsideTheFolderIsNotActivated();
     void hiddenButtonsStayHidden();
     void stepsRefuseWithoutConfiguration_data();
     void stepsRefuseWithoutConfiguration();
@@ -313,6 +315,28 @@ void TestShell::rememberedConfigurationRestored()
     QCOMPARE(world.state.SnmpTrapFile, world.state.ProjectsDir + "/Plant4/SNMP_Trap.xml");
     QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("Opened Configuration of the Converter : "));
     QCOMPARE(labelText(&window, "L_Name_Conf_L2"), QStringLiteral("Plant4"));
+}
+
+void TestShell::rememberedNameOutsideTheFolderIsNotActivated_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << "..";
+    QTest::newRow("itself") << ".";
+    QTest::newRow("path") << "Plant4/bin";
+}
+
+void TestShell::rememberedNameOutsideTheFolderIsNotActivated()
+{
+    QFETCH(QString, name);
+    TestWorld world;
+    QDir().mkpath(world.state.ProjectsDir + "/Plant4/bin");
+    world.writeFile(SettingsFileName, "<Conf_Settings><lastproj><projectname>" + name.toUtf8() +
+                                          "</projectname></lastproj></Conf_Settings>");
+    TFFabrioneFirmWare window(world.context);
+    QVERIFY(world.state.ProjectDir.isEmpty());
+    QCOMPARE(labelText(&window, "L_Name_Conf"), QStringLiteral("None Configuration Opened "));
+    window.close();
+    QVERIFY(world.readFile(SettingsFileName).contains("<projectname>" + name.toUtf8() + "</projectname>"));
 }
 
 void TestShell::rememberedConfigurationDeleted()

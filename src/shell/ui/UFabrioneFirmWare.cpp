@@ -4,6 +4,7 @@
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
 #include "params/ui/UParGen.h"
+#include "shell/Configurations.h"
 #include "shell/Settings.h"
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
@@ -92,8 +93,11 @@ void TFFabrioneFirmWare::FormCreate()
         QTimer::singleShot(0, this, [this, error = load.error] { ctx_.messages.error(this, error); });
 
     const QString remembered = state_.ProjectsDir + QLatin1Char('/') + state_.ProjectName;
-    state_.ProjectDir =
-        !state_.ProjectName.isEmpty() && QFileInfo(remembered).isDir() ? remembered : QString();
+    // A hand-edited settings file may name anything; only a folder directly under PROJECTS is a
+    // configuration.
+    const bool activate = !state_.ProjectName.isEmpty() && !leavesTheFolder(state_.ProjectName) &&
+                          QFileInfo(remembered).isDir();
+    state_.ProjectDir = activate ? remembered : QString();
 
     Set_Lang();
     Set_Files();
@@ -125,7 +129,7 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP, FNew_Project,
+    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,    FNew_Project,
                                             FOpenConf, FParGen,           FSoftOptions};
     for (LanguageAware *window : windows)
         if (window)
