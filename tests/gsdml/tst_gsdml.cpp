@@ -3,6 +3,7 @@
 #include "gsdml/ui/UProfinetFileName.h"
 #include "params/ParGen.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 
 #include <QAbstractProxyModel>
@@ -57,22 +58,6 @@ QByteArray parGenWith(std::initializer_list<std::pair<ParGen::Key, const char *>
     for (const auto &[key, text] : values)
         texts[ParGen::index(key)] = QString::fromUtf8(text);
     return ParGen::documentBytes(texts);
-}
-
-// Runs `whileOpen` on the modal dialog that `trigger` opens; a dialog still open afterwards is cancelled.
-void withModal(const std::function<void()> &trigger, const std::function<void(QDialog *)> &whileOpen)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        ran = true;
-        whileOpen(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    trigger();
-    QVERIFY(ran);
 }
 
 // A world with the English texts and an active configuration "Plant4".

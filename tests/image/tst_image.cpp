@@ -3,6 +3,7 @@
 #include "params/ui/UParGen.h"
 #include "shell/Settings.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 
 #include <QGroupBox>
@@ -107,22 +108,6 @@ struct MainWorld {
     std::unique_ptr<TFFabrioneFirmWare> window;
     QList<QByteArray> imagesSeenByTheDialog;
 };
-
-// Runs `whileOpen` on the modal dialog that `trigger` opens, then lets the dialog end as it chooses.
-void withModal(const std::function<void()> &trigger, const std::function<void(QDialog *)> &whileOpen)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        ran = true;
-        whileOpen(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    trigger();
-    QVERIFY(ran);
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "common/Product.h"
 #include "shell/Settings.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 #include "texts/VersionCheck.h"
 #include "texts/ui/USoftOptions.h"
@@ -55,22 +56,6 @@ QPushButton *button(QWidget *window, const char *name)
 QCheckBox *checkBox(QWidget *window, const char *name)
 {
     return window->findChild<QCheckBox *>(QLatin1String(name));
-}
-
-// Runs `whileOpen` on the modal dialog that `trigger` opens, then lets the dialog end as it chooses.
-void withModal(const std::function<void()> &trigger, const std::function<void(QDialog *)> &whileOpen)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        ran = true;
-        whileOpen(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    trigger();
-    QVERIFY(ran);
 }
 
 void writeFlag(const TestWorld &world, const QString &file, const QList<QColor> &stripes)

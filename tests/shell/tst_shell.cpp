@@ -6,6 +6,7 @@
 #include "shell/ui/UFabrioneFirmWare.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
+#include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 
 #include <QLabel>
@@ -36,22 +37,6 @@ QString labelText(QWidget *window, const char *name)
 QPushButton *button(QWidget *window, const char *name)
 {
     return window->findChild<QPushButton *>(QLatin1String(name));
-}
-
-// Runs `whileOpen` on the modal dialog that `trigger` opens, then lets the dialog end as it chooses.
-void withModal(const std::function<void()> &trigger, const std::function<void(QDialog *)> &whileOpen)
-{
-    bool ran = false;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        ran = true;
-        whileOpen(dialog);
-        if (dialog->isVisible())
-            dialog->reject();
-    });
-    trigger();
-    QVERIFY(ran);
 }
 
 } // namespace
