@@ -8,8 +8,10 @@ cd "$(dirname "$0")"
 build=${FABRION_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 
-# The M-Bus decoder's fuzz target, for a short bounded time; scripts/fuzz-mbus.sh SECONDS runs it longer.
-./scripts/fuzz-mbus.sh "${FABRION_FUZZ_SECONDS:-60}"
+# The fuzz targets of the M-Bus decoder and of the file readers, each for a short bounded time;
+# scripts/fuzz.sh TARGET SECONDS runs one longer.
+./scripts/fuzz.sh mbus "${FABRION_FUZZ_SECONDS:-60}"
+./scripts/fuzz.sh files "${FABRION_FUZZ_SECONDS:-30}"
 
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
 inside='ip link set lo up && exec "$@"'
