@@ -61,23 +61,40 @@ QString DomWriter::escapeText(const QString &text)
 {
     QString escaped;
     escaped.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        switch (c) {
+        case u'&':
             escaped += QLatin1String("&amp;");
-            break;
-        case '<':
+            continue;
+        case u'<':
             escaped += QLatin1String("&lt;");
-            break;
-        case '>':
+            continue;
+        case u'>':
             escaped += QLatin1String("&gt;");
-            break;
-        case '\r':
+            continue;
+        case u'\r':
             escaped += QLatin1String("&#13;");
-            break;
+            continue;
+        case u'\t':
+        case u'\n':
+            escaped += QChar(c);
+            continue;
         default:
-            escaped += c;
+            break;
         }
+        // Characters XML 1.0 cannot carry at all are left out: one of them would make the whole file
+        // unreadable, and with it every other value the file holds.
+        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || QChar::isLowSurrogate(c))
+            continue;
+        if (QChar::isHighSurrogate(c)) {
+            if (i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+                escaped += QChar(c);
+                escaped += text[++i];
+            }
+            continue;
+        }
+        escaped += QChar(c);
     }
     return escaped;
 }

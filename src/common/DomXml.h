@@ -44,6 +44,7 @@ public:
     // The finished document, UTF-8.
     QByteArray bytes() const { return out_; }
 
+    // Text content as XML: &, <, > and CR as references; characters XML 1.0 cannot carry are dropped.
     static QString escapeText(const QString &text);
 
 private:

@@ -49,6 +49,7 @@ private slots:
     void settingsRead();
     void settingsWrittenAsOneLine();
     void settingsRoundTrip();
+    void settingsStayReadableWhateverTheyHold();
     void settingsWriteFailureKeepsOldFile();
 
     void newConfigurationChecks_data();
@@ -185,6 +186,21 @@ void TestShell::settingsRoundTrip()
     QVERIFY(writeSettings(world.path(SettingsFileName), settings));
     QCOMPARE(readSettings(world.path(SettingsFileName)), settings);
     QCOMPARE(readSettings(world.path(QStringLiteral("missing.xml"))), Settings());
+}
+
+void TestShell::settingsStayReadableWhateverTheyHold()
+{
+    // A control character pasted into a field cannot stand in XML; it must not cost every other setting.
+    Settings settings;
+    settings.projectName = QStringLiteral("Plant\x01 4");
+    settings.lastIpAddress = QStringLiteral("127.0.0.1\x1B");
+    settings.languageName = QString::fromUtf8("Espa\u00F1ol \U0001F30D") + QChar(0xFFFE) + QChar(0xD800);
+    settings.internetEnabled = true;
+    const Settings read = parseSettings(serializeSettings(settings));
+    QCOMPARE(read.projectName, QStringLiteral("Plant 4"));
+    QCOMPARE(read.lastIpAddress, QStringLiteral("127.0.0.1"));
+    QCOMPARE(read.languageName, QString::fromUtf8("Espa\u00F1ol \U0001F30D"));
+    QVERIFY(read.internetEnabled);
 }
 
 void TestShell::settingsWriteFailureKeepsOldFile()
