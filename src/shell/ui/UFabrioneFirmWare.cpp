@@ -1,6 +1,7 @@
 #include "shell/ui/UFabrioneFirmWare.h"
 
 #include "common/Product.h"
+#include "descriptions/ui/ProfibusGsdStep.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
 #include "params/ui/UParGen.h"
@@ -234,6 +235,9 @@ void TFFabrioneFirmWare::layOutControls()
     stepActions_.insert(Btn_PROFINET_XML, [this] { PROFINET_XML(); });
     stepActions_.insert(Btn_Prm_Gen, [this] { FParGen->exec(); });
     stepActions_.insert(Btn_CreateBin, [this] { Update_Device(); });
+    chooseGsdFile = ::chooseGsdFile;
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
+                        [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });
 }
 
 void TFFabrioneFirmWare::Set_Lang()

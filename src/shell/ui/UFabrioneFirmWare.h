@@ -55,6 +55,8 @@ public:
     std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
+    // How the hidden GSD step asks for its file; tests put a script in its place.
+    std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
