@@ -10,6 +10,7 @@
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
+#include "tables/ui/USetAccess.h"
 #include "texts/ui/FormStyle.h"
 #include "texts/ui/USoftOptions.h"
 #include "update/ui/UBootTCP.h"
@@ -121,6 +122,7 @@ void TFFabrioneFirmWare::Create_Dialogs()
         this);
     showUpdateDialog = [this] { FBootTCP->exec(); };
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
+    FSetAccess = new TFSetAccess(ctx_, this);
     FSoftOptions = new TFSoftOptions(
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
 }
@@ -130,8 +132,8 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,    FNew_Project,
-                                            FOpenConf, FParGen,           FSoftOptions};
+    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,     FNew_Project,
+                                            FOpenConf, FParGen,           FSoftOptions, FSetAccess};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -235,6 +237,9 @@ void TFFabrioneFirmWare::layOutControls()
     stepActions_.insert(Btn_PROFINET_XML, [this] { PROFINET_XML(); });
     stepActions_.insert(Btn_Prm_Gen, [this] { FParGen->exec(); });
     stepActions_.insert(Btn_CreateBin, [this] { Update_Device(); });
+    // Hidden in this variant; the editor's modal result changes nothing here.
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
+                        [this] { FSetAccess->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

@@ -19,6 +19,7 @@ class TFOpenConf;
 class TFParGen;
 class TFProfinetFileName;
 class TFSoftOptions;
+class TFSetAccess;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -54,6 +55,7 @@ public:
     // Opens the update dialog once Update Device has written the image; set where that dialog is created.
     std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
+    TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;

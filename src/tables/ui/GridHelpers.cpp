@@ -3,8 +3,10 @@
 #include "tables/GridRows.h"
 #include "texts/UComon.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -38,7 +40,58 @@ private:
     const Comon &state_;
 };
 
+class ColumnEditorDelegate final : public QStyledItemDelegate {
+public:
+    ColumnEditorDelegate(const GridModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model)
+    {
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!isList(index))
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *list = new QComboBox(parent);
+        list->setEditable(false);
+        list->addItems(model_.column(index.column()).items);
+        return list;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *list = qobject_cast<QComboBox *>(editor); list && isList(index))
+            list->setCurrentIndex(list->findText(index.data(Qt::EditRole).toString(), Qt::MatchExactly));
+        else
+            QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *list = qobject_cast<QComboBox *>(editor); list && isList(index)) {
+            // Nothing chosen (a text from a file that is none of the items) leaves the cell as it was.
+            if (list->currentIndex() >= 0)
+                model->setData(index, list->currentText(), Qt::EditRole);
+        } else {
+            QStyledItemDelegate::setModelData(editor, model, index);
+        }
+    }
+
+private:
+    bool isList(const QModelIndex &index) const
+    {
+        return index.column() >= 0 && index.column() < model_.columnCount() &&
+               model_.column(index.column()).editor == GridColumn::Editor::List;
+    }
+
+    const GridModel &model_;
+};
+
 } // namespace
+
+void installColumnEditors(QTableView *grid, const GridModel &model)
+{
+    grid->setItemDelegate(new ColumnEditorDelegate(model, grid));
+}
 
 void applyColumnLayout(QTableView *grid, const GridModel &model)
 {

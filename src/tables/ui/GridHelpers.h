@@ -13,6 +13,10 @@ struct Comon;
 // so the view's own row header is hidden.
 void applyColumnLayout(QTableView *grid, const GridModel &model);
 
+// Cell editors from the column descriptions: a list column edits with a drop-down that offers only its
+// items (read when the editor opens, so a list changed per showing counts); text columns with a line edit.
+void installColumnEditors(QTableView *grid, const GridModel &model);
+
 // Pastes RowClipboard into `row` after the checks: no copy from this grid gives text 1102, a clipboard of
 // the wrong size text 1101 (error messages), a row already in use asks text 1100 and pastes only on Yes.
 // True when the row was pasted.
