@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
 
@@ -113,6 +114,9 @@ private slots:
     void writeFailureKeepsTheOldFile();
     void saveDialog();
     void mainWindowHiddenStep();
+    void cliWritesTheFile();
+    void cliRefuses_data();
+    void cliRefuses();
 };
 
 void TestDescriptions::goldenDocument()
@@ -412,6 +416,83 @@ void TestDescriptions::mainWindowHiddenStep()
     QVERIFY(world.messages.shown.isEmpty());
     QCOMPARE(world.readFile(QStringLiteral("PROJECTS/Line7/STATION.GSD")), golden());
     QVERIFY(step->isHidden());
+}
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), QStringList{QStringLiteral("gsd")} + args);
+    cli.waitForFinished(30000);
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+}
+
+} // namespace
+
+void TestDescriptions::cliWritesTheFile()
+{
+    ConfigWorld world;
+    world.writeParGen("64", "100");
+    const CliRun inFolder = runCli({world.state.ProjectDir});
+    QCOMPARE(inFolder.exitCode, 0);
+    QCOMPARE(QFileInfo(inFolder.out.trimmed()).absoluteFilePath(),
+             QFileInfo(world.state.ProjectDir + "/GX52810.gsd").absoluteFilePath());
+    QCOMPARE(world.readFile(QStringLiteral("PROJECTS/Line7/GX52810.gsd")), golden());
+
+    // Elsewhere, with the extension added, replacing a file without asking.
+    world.writeFile(QStringLiteral("out/station.gsd"), "earlier file");
+    const CliRun elsewhere =
+        runCli({world.state.ProjectDir, QStringLiteral("-o"), world.path("out/station")});
+    QCOMPARE(elsewhere.exitCode, 0);
+    QCOMPARE(world.readFile(QStringLiteral("out/station.gsd")), golden());
+    QVERIFY(!QFileInfo::exists(world.path("out/station")));
+}
+
+void TestDescriptions::cliRefuses_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no folder") << QStringList() << 2 << QStringLiteral("usage");
+    QTest::newRow("option without value")
+        << QStringList{QStringLiteral("@good"), QStringLiteral("-o")} << 2 << QStringLiteral("usage");
+    QTest::newRow("no ParGen.xml") << QStringList{QStringLiteral("@empty")} << 1
+                                   << QStringLiteral("set the communication parameters first");
+    QTest::newRow("malformed ParGen.xml")
+        << QStringList{QStringLiteral("@bad")} << 1 << QStringLiteral("not well-formed");
+    QTest::newRow("a folder in the file's place")
+        << QStringList{QStringLiteral("@good"), QStringLiteral("-o"), QStringLiteral("@good/taken.gsd")} << 1
+        << QStringLiteral("taken.gsd");
+}
+
+void TestDescriptions::cliRefuses()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    TestWorld world;
+    QDir().mkpath(world.path("empty"));
+    QDir().mkpath(world.path("good/taken.gsd"));
+    world.writeFile(QStringLiteral("good/ParGen.xml"), "<Par_Gen/>");
+    world.writeFile(QStringLiteral("bad/ParGen.xml"), "<Par_Gen>");
+    for (QString &arg : args)
+        if (arg.startsWith(QLatin1Char('@')))
+            arg = world.path(arg.mid(1));
+    const CliRun run = runCli(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    QCOMPARE(QDir(world.path("empty")).entryList(QDir::Files), QStringList());
+    QCOMPARE(QDir(world.path("good")).entryList(QDir::Files), QStringList{QStringLiteral("ParGen.xml")});
+    QCOMPARE(QDir(world.path("bad")).entryList(QDir::Files), QStringList{QStringLiteral("ParGen.xml")});
 }
 
 QTEST_MAIN(TestDescriptions)
