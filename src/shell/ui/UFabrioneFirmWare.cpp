@@ -1,5 +1,6 @@
 #include "shell/ui/UFabrioneFirmWare.h"
 
+#include "advanced/ui/UAdvanceFunctions.h"
 #include "common/Product.h"
 #include "descriptions/ui/ProfibusGsdStep.h"
 #include "gsdml/ui/UProfinetFileName.h"
@@ -125,6 +126,8 @@ void TFFabrioneFirmWare::Create_Dialogs()
     FSetAccess = new TFSetAccess(ctx_, this);
     FSoftOptions = new TFSoftOptions(
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
+    FAdvanceFunctions = new TFAdvanceFunctions(ctx_, this);
+    FSoftOptions->openAdvanceFunctions = [this] { FAdvanceFunctions->exec(); };
 }
 
 void TFFabrioneFirmWare::Change_Language()
@@ -133,7 +136,8 @@ void TFFabrioneFirmWare::Change_Language()
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
     const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,     FNew_Project,
-                                            FOpenConf, FParGen,           FSoftOptions, FSetAccess};
+                                            FOpenConf, FParGen,           FSoftOptions, FSetAccess,
+                                            FAdvanceFunctions};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();

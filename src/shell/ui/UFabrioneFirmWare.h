@@ -13,6 +13,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TFAbout;
+class TFAdvanceFunctions;
 class TFBootTCP;
 class TFNew_Project;
 class TFOpenConf;
@@ -57,6 +58,7 @@ public:
     TFProfinetFileName *FProfinetFileName = nullptr;
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
+    TFAdvanceFunctions *FAdvanceFunctions = nullptr;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
 
