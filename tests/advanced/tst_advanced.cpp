@@ -551,9 +551,10 @@ void TestAdvanced::optionsButtonOpensTheDialog()
 {
     TestWorld world;
     TFFabrioneFirmWare window(world.context);
-    QVERIFY(window.FAdvanceFunctions);
+    // An editor of another variant: created when first asked for, not at start-up.
+    QVERIFY(!window.FAdvanceFunctions);
     FakeGateway gateway;
-    window.FAdvanceFunctions->setEndpoints({QHostAddress::LocalHost, 0, gateway.port()});
+    window.advanceFunctions()->setEndpoints({QHostAddress::LocalHost, 0, gateway.port()});
     auto *open = window.FSoftOptions->findChild<QPushButton *>(QStringLiteral("Btn_Advance_Functions"));
     QVERIFY(open);
     withModal([&] { open->click(); },

@@ -500,13 +500,17 @@ void TestSetAccess::mainWindowOpensTheEditor()
     world.writeFile("Fabrion.xml", "<Conf_Settings><lastproj><projectname>Plant4</projectname></lastproj>"
                                    "</Conf_Settings>");
     TFFabrioneFirmWare window(world.context);
-    QVERIFY(window.FSetAccess);
+    // An editor of another variant: created when first asked for, not at start-up.
+    QVERIFY(!window.FSetAccess);
     auto *button = window.findChild<QPushButton *>("Btn_ModM_SetAccess");
     QVERIFY(button->isHidden());
     // Never assigned in this variant.
     QVERIFY(world.state.ModbusAccessFile.isEmpty());
     withModal([&] { button->click(); },
-              [&](QDialog *dialog) { QCOMPARE(dialog, static_cast<QDialog *>(window.FSetAccess)); });
+              [&](QDialog *dialog) {
+                  QVERIFY(window.FSetAccess);
+                  QCOMPARE(dialog, static_cast<QDialog *>(window.FSetAccess));
+              });
 
     world.state.texts.set(253, QStringLiteral("Lesen"));
     window.Change_Language();

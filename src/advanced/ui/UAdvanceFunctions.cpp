@@ -41,50 +41,12 @@ public:
     }
 };
 
-// A list column's editor: a drop-down of the column's items and nothing else.
-class ListDelegate final : public QStyledItemDelegate {
-public:
-    ListDelegate(const GridModel &model, QObject *parent) : QStyledItemDelegate(parent), model_(model) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        if (model_.column(index.column()).editor != GridColumn::Editor::List)
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto *list = new QComboBox(parent);
-        list->addItems(model_.column(index.column()).items);
-        return list;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *list = qobject_cast<QComboBox *>(editor))
-            list->setCurrentIndex(qMax(0, list->findText(index.data(Qt::EditRole).toString())));
-        else
-            QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *list = qobject_cast<QComboBox *>(editor))
-            model->setData(index, list->currentText());
-        else
-            QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    const GridModel &model_;
-};
-
 QTableView *addGrid(QWidget *page, const char *name, GridModel *model)
 {
     for (int r = 0; r < model->rowCount(); ++r)
         model->setCell(r, 0, QString::number(r + 1));
-    auto *grid = new QTableView(page);
-    grid->setObjectName(QLatin1String(name));
-    grid->setModel(model);
-    grid->setItemDelegate(new ListDelegate(*model, grid));
+    QTableView *grid = makeGridView(page, name, model);
     grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
-    grid->verticalHeader()->setDefaultSectionSize(20);
-    applyColumnLayout(grid, *model);
     return grid;
 }
 

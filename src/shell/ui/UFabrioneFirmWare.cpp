@@ -123,11 +123,26 @@ void TFFabrioneFirmWare::Create_Dialogs()
         this);
     showUpdateDialog = [this] { FBootTCP->exec(); };
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
-    FSetAccess = new TFSetAccess(ctx_, this);
     FSoftOptions = new TFSoftOptions(
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
-    FAdvanceFunctions = new TFAdvanceFunctions(ctx_, this);
-    FSoftOptions->openAdvanceFunctions = [this] { FAdvanceFunctions->exec(); };
+    FSoftOptions->openAdvanceFunctions = [this] { advanceFunctions()->exec(); };
+    // The editors of other variants, which this variant never shows, are created when first asked for
+    // (setAccessEditor(), advanceFunctions()): their 1024-row grids would otherwise cost the start-up more
+    // than the whole main window. Created late, they take the texts of that moment.
+}
+
+TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
+{
+    if (!FSetAccess)
+        FSetAccess = new TFSetAccess(ctx_, this);
+    return FSetAccess;
+}
+
+TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
+{
+    if (!FAdvanceFunctions)
+        FAdvanceFunctions = new TFAdvanceFunctions(ctx_, this);
+    return FAdvanceFunctions;
 }
 
 void TFFabrioneFirmWare::Change_Language()
@@ -135,9 +150,9 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,     FNew_Project,
-                                            FOpenConf, FParGen,           FSoftOptions, FSetAccess,
-                                            FAdvanceFunctions};
+    const QList<LanguageAware *> windows = {this,         FProfinetFileName, FBootTCP,
+                                            FNew_Project, FOpenConf,         FParGen,
+                                            FSoftOptions, FSetAccess,        FAdvanceFunctions};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -243,7 +258,7 @@ void TFFabrioneFirmWare::layOutControls()
     stepActions_.insert(Btn_CreateBin, [this] { Update_Device(); });
     // Hidden in this variant; the editor's modal result changes nothing here.
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
-                        [this] { FSetAccess->exec(); });
+                        [this] { setAccessEditor()->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

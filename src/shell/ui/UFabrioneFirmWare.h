@@ -56,6 +56,9 @@ public:
     // Opens the update dialog once Update Device has written the image; set where that dialog is created.
     std::function<void()> showUpdateDialog;
     TFProfinetFileName *FProfinetFileName = nullptr;
+    // Created on first use; see Create_Dialogs.
+    TFSetAccess *setAccessEditor();
+    TFAdvanceFunctions *advanceFunctions();
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;

@@ -88,6 +88,18 @@ private:
 
 } // namespace
 
+QTableView *makeGridView(QWidget *parent, const char *objectName, GridModel *model)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(QLatin1String(objectName));
+    grid->verticalHeader()->hide();
+    grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->setModel(model);
+    applyColumnLayout(grid, *model);
+    installColumnEditors(grid, *model);
+    return grid;
+}
+
 void installColumnEditors(QTableView *grid, const GridModel &model)
 {
     grid->setItemDelegate(new ColumnEditorDelegate(model, grid));

@@ -7,11 +7,17 @@
 #include "tables/GridModel.h"
 
 class QTableView;
+class QWidget;
 struct Comon;
 
 // Column widths and hidden columns from the model's column descriptions; the row numbers are column 0,
 // so the view's own row header is hidden.
 void applyColumnLayout(QTableView *grid, const GridModel &model);
+
+// A table view of `model` as every grid editor has it: no row header (set before the model, so that 1024
+// rows cost nothing to lay out), 20-pixel rows, the column layout and the cell editors of the column
+// descriptions.
+QTableView *makeGridView(QWidget *parent, const char *objectName, GridModel *model);
 
 // Cell editors from the column descriptions: a list column edits with a drop-down that offers only its
 // items (read when the editor opens, so a list changed per showing counts); text columns with a line edit.

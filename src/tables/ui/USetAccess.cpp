@@ -28,17 +28,12 @@ constexpr int ButtonHeight = 30;
 
 QTableView *addGrid(QWidget *page, const char *name, GridModel *model)
 {
-    auto *grid = new QTableView(page);
-    grid->setObjectName(QLatin1String(name));
-    grid->setModel(model);
+    QTableView *grid = makeGridView(page, name, model);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid->verticalHeader()->setDefaultSectionSize(20);
     grid->horizontalHeader()->setHighlightSections(false);
-    applyColumnLayout(grid, *model);
-    installColumnEditors(grid, *model);
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(grid);
