@@ -30,7 +30,7 @@ enum class Framing { WithIpHeader, IcmpOnly };
 std::optional<int> matchEchoReply(const QByteArray &datagram, Framing framing, quint16 identifier,
                                   quint16 sequence);
 
-// A dotted-quad IPv4 address: four decimal parts 0 to 255, nothing else (no blanks, no signs, no octal or
+// A dotted-quad IPv4 address: four decimal numbers from 0 to 255, nothing else (no blanks, no signs, no octal or
 // hexadecimal forms). The address in host byte order.
 std::optional<quint32> parseIpv4(const QString &text);
 
