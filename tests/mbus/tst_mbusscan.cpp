@@ -3,10 +3,11 @@
 #include "mbus/UMBusScanDecode.h"
 #include "texts/ULanguage.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
-
 
 using namespace MBusScan;
 
@@ -93,6 +94,7 @@ private slots:
     void pauseMidScanLeavesTheGatewayModeFirst();
     void wirelessScanOverUdpWithAKey();
     void privilegedWirelessPortGivesAClearMessage();
+    void commandLineScan();
 };
 
 void TestMBusScan::telegrams_data()
@@ -647,6 +649,52 @@ void TestMBusScan::privilegedWirelessPortGivesAClearMessage()
     QVERIFY(scanner.Start_Scan_Wireless(s));
     QVERIFY(finished.wait(5000));
     QVERIFY(errors.last().first().toString().contains(QStringLiteral("1024")));
+}
+
+void TestMBusScan::commandLineScan()
+{
+    MBusFace face;
+    face.model().addWiredMeter(3, 0x12345678, {wiredTelegrams()[0]});
+    face.model().addWiredMeter(4, 0x12345679, {wiredTelegrams()[1]});
+    QVERIFY(face.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("net.xml"));
+    const QString results = dir.filePath(QStringLiteral("scan.xml"));
+    QProcess cli;
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("scan"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
+               QStringLiteral("--gateway-port"), QString::number(face.port()), QStringLiteral("--local-port"),
+               QStringLiteral("0"), QStringLiteral("--secondary"), QStringLiteral("--snd-nke"),
+               QStringLiteral("--export"), exported, QStringLiteral("--results"), results});
+    // The simulated gateway answers from this thread's event loop while the tool runs.
+    QSignalSpy done(&cli, &QProcess::finished);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 5),
+             (QStringList{QStringLiteral("Start Scan By Secondary Address"), QStringLiteral("ID = 12345678"),
+                          QStringLiteral("ID = 12345679"), QStringLiteral("Finish Scan By Secondary Address"),
+                          QStringLiteral("Number of Slaves: 2")}));
+    QVERIFY(face.model().requests().contains(Build_SND_NKE(SelectedAddress)));
+    QFile net(exported);
+    QVERIFY(net.open(QIODevice::ReadOnly));
+    const QByteArray xml = net.readAll();
+    QVERIFY(
+        xml.startsWith("<M-Bus_Network><Nodo Node_Enable=\"1\" ID_Primary=\"3\" ID_Secondary=\"12345678\" "
+                       "Node_ID_Type=\"1\" Descrizione=\"ZTQ\" Send_SND_NKE=\"1\""));
+    QVERIFY(QFile::exists(results));
+
+    // A gateway that does not answer: the window's message and a failing exit status.
+    MBusFace silent;
+    silent.model().setSilent(true);
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("scan"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
+               QStringLiteral("--gateway-port"), QString::number(silent.port()),
+               QStringLiteral("--local-port"), QStringLiteral("0")});
+    QVERIFY(done.wait(60000));
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("Error! Device Analyzer not found"));
 }
 
 QTEST_GUILESS_MAIN(TestMBusScan)
