@@ -476,26 +476,4 @@ QString ipv4Text(quint32 address)
         .arg(address & 0xFF);
 }
 
-std::optional<quint32> parseIpv4(const QString &text)
-{
-    const QStringList parts = text.split(u'.');
-    if (parts.size() != 4)
-        return std::nullopt;
-    quint32 address = 0;
-    for (const QString &part : parts) {
-        if (part.isEmpty() || part.size() > 3)
-            return std::nullopt;
-        uint value = 0;
-        for (const QChar c : part) {
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            value = value * 10 + uint(c.unicode() - u'0');
-        }
-        if (value > 255)
-            return std::nullopt;
-        address = (address << 8) | value;
-    }
-    return address;
-}
-
 } // namespace Dcp

@@ -155,6 +155,5 @@ QString stationNameProblem(const QString &name);
 std::optional<Mac> parseMac(const QString &text);
 QString macText(const Mac &mac);
 QString ipv4Text(quint32 address);
-std::optional<quint32> parseIpv4(const QString &text);
 
 } // namespace Dcp

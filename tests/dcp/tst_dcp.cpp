@@ -327,27 +327,6 @@ private slots:
         const auto mac = parseMac(text);
         QCOMPARE(mac ? macText(*mac) : QString(), parsed);
     }
-
-    void addresses_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("valid");
-        QTest::newRow("ordinary") << "192.168.0.5" << true;
-        QTest::newRow("zeros") << "0.0.0.0" << true;
-        QTest::newRow("beyond 255") << "192.168.0.256" << false;
-        QTest::newRow("three parts") << "192.168.0" << false;
-        QTest::newRow("sign") << "+1.2.3.4" << false;
-        QTest::newRow("blank") << "1.2.3. 4" << false;
-    }
-    void addresses()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, valid);
-        const auto address = parseIpv4(text);
-        QCOMPARE(bool(address), valid);
-        if (valid)
-            QCOMPARE(ipv4Text(*address), text);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestDcp)
