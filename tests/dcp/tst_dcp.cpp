@@ -1,3 +1,4 @@
+#include "dcp/DcpClient.h"
 #include "dcp/DcpCodec.h"
 
 #include <QtTest>
@@ -34,6 +35,34 @@ QByteArray handMadeIdentifyAnswer(bool vlan = false)
         hex("02 00 00 00 00 01 00 0e cf 12 34 56") + (vlan ? hex("81 00 00 05") : QByteArray()) +
         hex("88 92 fe ff 05 01 00 00 00 2a 00 00") + char(blocks.size() >> 8) + char(blocks.size() & 0xFF);
     return padded(header + blocks);
+}
+
+// Frames go into a list; the test plays the cable's other end.
+class FakeTransport : public DcpTransport {
+public:
+    void open(const QString &) override
+    {
+        open_ = true;
+        emit opened();
+    }
+    bool isOpen() const override { return open_; }
+    Mac localMac() const override { return controller; }
+    void send(const QByteArray &frame) override { sent.append(frame); }
+    void deliver(const QByteArray &frame) { emit frameReceived(frame); }
+
+    QList<QByteArray> sent;
+
+private:
+    bool open_ = false;
+};
+
+Device namedDevice(const Mac &mac, const QByteArray &name)
+{
+    Device d;
+    d.mac = mac;
+    d.hasStationName = true;
+    d.stationName = name;
+    return d;
 }
 
 } // namespace
@@ -202,6 +231,72 @@ private slots:
         QCOMPARE(errorText(3), QStringLiteral("suboption not set"));
         QCOMPARE(errorText(6), QStringLiteral("in operation"));
         QCOMPARE(errorText(9), QStringLiteral("error 9"));
+    }
+
+    void identifyCollectsOnlyAnswersToItsOwnRequest()
+    {
+        FakeTransport transport;
+        DcpClient client(transport);
+        QVERIFY(!client.identify(100)); // nothing is sent before the interface is open
+        transport.open(QStringLiteral("veth0"));
+        QSignalSpy found(&client, &DcpClient::deviceFound);
+        QSignalSpy finished(&client, &DcpClient::identifyFinished);
+        QVERIFY(client.identify(200));
+        QVERIFY(!client.identify(200)); // one request at a time
+        QCOMPARE(transport.sent.size(), 1);
+        const quint32 xid = parseFrame(transport.sent[0])->xid;
+        constexpr Mac other{0x00, 0x0e, 0xcf, 0, 0, 2};
+        transport.deliver(identifyResponse(namedDevice(gateway, "gw"), controller, xid));
+        transport.deliver(identifyResponse(namedDevice(gateway, "gw"), controller, xid));     // a repeat
+        transport.deliver(identifyResponse(namedDevice(other, "late"), controller, xid + 1)); // another Xid
+        transport.deliver(identifyResponse(namedDevice(other, "not-ours"), Mac{0x02, 0, 0, 0, 0, 9}, xid));
+        transport.deliver(identifyResponse(namedDevice(other, "second"), controller, xid));
+        QCOMPARE(found.size(), 2);
+        QVERIFY(finished.wait(2000));
+        const auto devices = finished[0][0].value<QList<Device>>();
+        QCOMPARE(devices.size(), 2);
+        QCOMPARE(devices[0].stationName, QByteArray("gw"));
+        QCOMPARE(devices[1].stationName, QByteArray("second"));
+    }
+
+    void setAnswersAreMatchedToTheDevice_data()
+    {
+        QTest::addColumn<int>("answer"); // -1 silence, -2 not supported, else the error code
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("accepted") << 0 << int(DcpClient::Outcome::Accepted) << "ok";
+        QTest::newRow("refused") << 6 << int(DcpClient::Outcome::Refused) << "in operation";
+        QTest::newRow("not supported")
+            << -2 << int(DcpClient::Outcome::NotSupported) << "the device does not support this service";
+        QTest::newRow("silence") << -1 << int(DcpClient::Outcome::NoAnswer) << "the device did not answer";
+    }
+    void setAnswersAreMatchedToTheDevice()
+    {
+        QFETCH(int, answer);
+        QFETCH(int, outcome);
+        QFETCH(QString, text);
+        FakeTransport transport;
+        transport.open({});
+        DcpClient client(transport);
+        QSignalSpy finished(&client, &DcpClient::setFinished);
+        QVERIFY(client.setStationName(gateway, "gw", Storage::Permanent, 150));
+        const auto request = parseFrame(transport.sent.value(0));
+        QVERIFY(request);
+        QCOMPARE(request->destination, gateway);
+        // An answer from another device, or to another Xid, is not the answer.
+        constexpr Mac other{0x00, 0x0e, 0xcf, 0, 0, 2};
+        transport.deliver(setResponse(other, controller, request->xid, {{2, 2, 0}}));
+        transport.deliver(setResponse(gateway, controller, request->xid + 1, {{2, 2, 0}}));
+        QCOMPARE(finished.size(), 0);
+        if (answer >= 0)
+            transport.deliver(setResponse(gateway, controller, request->xid, {{2, 2, quint8(answer)}}));
+        else if (answer == -2)
+            transport.deliver(
+                notSupportedResponse(gateway, controller, request->xid, Service::Set, FrameIdGetSet));
+        QVERIFY(finished.size() == 1 || finished.wait(2000));
+        const auto result = finished[0][0].value<DcpClient::Answer>();
+        QCOMPARE(int(result.outcome), outcome);
+        QCOMPARE(result.text, text);
     }
 
     void malformedFramesAreRefused_data()
