@@ -1,3 +1,4 @@
+#include "FakeDcpTransport.h"
 #include "dcp/DcpClient.h"
 #include "dcp/DcpCodec.h"
 
@@ -19,7 +20,7 @@ QByteArray padded(QByteArray bytes)
     return bytes;
 }
 
-constexpr Mac controller{0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
+constexpr Mac controller = FakeDcpTransport::Controller;
 constexpr Mac gateway{0x00, 0x0e, 0xcf, 0x12, 0x34, 0x56};
 
 // An Identify answer of a gateway written out by hand, block by block, as a device sends it: type of
@@ -36,25 +37,6 @@ QByteArray handMadeIdentifyAnswer(bool vlan = false)
         hex("88 92 fe ff 05 01 00 00 00 2a 00 00") + char(blocks.size() >> 8) + char(blocks.size() & 0xFF);
     return padded(header + blocks);
 }
-
-// Frames go into a list; the test plays the cable's other end.
-class FakeTransport : public DcpTransport {
-public:
-    void open(const QString &) override
-    {
-        open_ = true;
-        emit opened();
-    }
-    bool isOpen() const override { return open_; }
-    Mac localMac() const override { return controller; }
-    void send(const QByteArray &frame) override { sent.append(frame); }
-    void deliver(const QByteArray &frame) { emit frameReceived(frame); }
-
-    QList<QByteArray> sent;
-
-private:
-    bool open_ = false;
-};
 
 Device namedDevice(const Mac &mac, const QByteArray &name)
 {
@@ -235,7 +217,7 @@ private slots:
 
     void identifyCollectsOnlyAnswersToItsOwnRequest()
     {
-        FakeTransport transport;
+        FakeDcpTransport transport;
         DcpClient client(transport);
         QVERIFY(!client.identify(100)); // nothing is sent before the interface is open
         transport.open(QStringLiteral("veth0"));
@@ -275,7 +257,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(int, outcome);
         QFETCH(QString, text);
-        FakeTransport transport;
+        FakeDcpTransport transport;
         transport.open({});
         DcpClient client(transport);
         QSignalSpy finished(&client, &DcpClient::setFinished);
