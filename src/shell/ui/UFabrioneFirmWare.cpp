@@ -123,6 +123,12 @@ void TFFabrioneFirmWare::Create_Dialogs()
             return Start_Program(NomeSW, Parameter, tipo);
         },
         this);
+    FBootTCP->setDeviceFinder([this](QWidget *, std::function<void(const QString &)> chosen) {
+        DeviceDiscoveryDialog *finder = deviceDiscovery();
+        finder->offerAddressChoice(std::move(chosen));
+        finder->exec();
+        finder->offerAddressChoice(nullptr);
+    });
     showUpdateDialog = [this] { FBootTCP->exec(); };
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
     FSoftOptions = new TFSoftOptions(
