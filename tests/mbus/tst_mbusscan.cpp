@@ -95,6 +95,7 @@ private slots:
     void wirelessScanOverUdpWithAKey();
     void privilegedWirelessPortGivesAClearMessage();
     void commandLineScan();
+    void simulatorProgramChecksItsMeters();
 };
 
 void TestMBusScan::telegrams_data()
@@ -728,6 +729,23 @@ void TestMBusScan::commandLineScan()
     QVERIFY(done.wait(60000));
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY(cli.readAllStandardError().contains("Error! Device Analyzer not found"));
+}
+
+void TestMBusScan::simulatorProgramChecksItsMeters()
+{
+    const QString telegramFile = QStringLiteral(FABRION_TEST_DATA "/mbus/wired.txt");
+    const QStringList bad[] = {
+        {QStringLiteral("--meter"), QStringLiteral("251:12345678:") + telegramFile},
+        {QStringLiteral("--meter"), QStringLiteral("1:12345678:/nonexistent/telegrams.txt")},
+        {QStringLiteral("--meter"), QStringLiteral("1:1234567G:") + telegramFile},
+        {QStringLiteral("--radio"), QStringLiteral("other")}};
+    for (const QStringList &args : bad) {
+        QProcess program;
+        program.start(QStringLiteral(FABRION_BIN_DIR "/gateway-sim"), args);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(!program.readAllStandardError().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMBusScan)
