@@ -92,6 +92,7 @@ private slots:
 
     void scannerThreadOverUdp();
     void pauseMidScanLeavesTheGatewayModeFirst();
+    void destroyingTheScannerMidScanLeavesTheGatewayMode();
     void wirelessScanOverUdpWithAKey();
     void privilegedWirelessPortGivesAClearMessage();
     void commandLineScan();
@@ -623,6 +624,23 @@ void TestMBusScan::pauseMidScanLeavesTheGatewayModeFirst()
     QTRY_VERIFY_WITH_TIMEOUT(face.model().analyzerMode(), 5000);
     scanner.Abort_Scan();
     QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 2, 10000);
+}
+
+void TestMBusScan::destroyingTheScannerMidScanLeavesTheGatewayMode()
+{
+    MBusFace face;
+    QVERIFY(face.listen(QHostAddress::LocalHost, 0));
+    {
+        TMBusScanDecode scanner({QHostAddress::LocalHost, 0, face.port()});
+        Reports r(scanner);
+        QVERIFY(scanner.Start_Scan(wired(saPrimaryAddress)));
+        QTRY_VERIFY_WITH_TIMEOUT(r.lines.size() >= 1, 10000);
+        // A changed gateway port applies to the next scan, not to this one.
+        scanner.Set_Endpoints({QHostAddress::LocalHost, 0, quint16(face.port() + 1)});
+        QTest::qWait(100);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!face.model().analyzerMode(), 5000);
+    QCOMPARE(face.model().requests().last(), QByteArray(DisableAnalyzer));
 }
 
 void TestMBusScan::wirelessScanOverUdpWithAKey()
