@@ -668,6 +668,9 @@ void TestSetAccess::mainWindowOpensTheEditor()
                   QCOMPARE(dialog, static_cast<QDialog *>(window.FSetAccess));
               });
 
+    // The family's accessor gives the same window for the Modbus member.
+    QCOMPARE(window.tableEditor(SetAccess::description()), static_cast<TFTableEditor *>(window.FSetAccess));
+
     world.state.texts.set(253, QStringLiteral("Lesen"));
     window.Change_Language();
     QCOMPARE(window.FSetAccess->findChild<QTabWidget *>("PageControl1")->tabText(0), QStringLiteral("Lesen"));
