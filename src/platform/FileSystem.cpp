@@ -1,0 +1,67 @@
+#include "platform/FileSystem.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileSystem {
+
+Kind kind(const QString &path)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? Kind::Absent : Kind::Other;
+    if (S_ISREG(status.st_mode))
+        return Kind::Regular;
+    if (S_ISDIR(status.st_mode))
+        return Kind::Directory;
+    if (S_ISCHR(status.st_mode))
+        return Kind::CharDevice;
+    if (S_ISFIFO(status.st_mode))
+        return Kind::Fifo;
+    if (S_ISBLK(status.st_mode))
+        return Kind::BlockDevice;
+    if (S_ISSOCK(status.st_mode))
+        return Kind::Socket;
+    return Kind::Other;
+}
+
+bool writeAll(int handle, const QByteArray &data, bool sync, QString *why)
+{
+    const char *next = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(handle, next, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (why)
+                *why = written < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                   : QStringLiteral("the system took no more bytes");
+            return false;
+        }
+        next += written;
+        left -= written;
+    }
+    // A file system that cannot sync (EINVAL) has nothing more to report; every other failure here is
+    // a write that did not reach the disk.
+    if (sync && ::fsync(handle) != 0 && errno != EINVAL && errno != ENOTSUP) {
+        if (why)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    return true;
+}
+
+bool processExists(qint64 pid)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid)))
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace FileSystem

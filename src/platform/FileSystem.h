@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// What the writers and the update lock need to know of the file system beyond what Qt tells: the kind of
+// special file a path names, bytes handed to the system with every failure seen, and whether a process
+// still lives.
+namespace FileSystem {
+
+enum class Kind {
+    Absent,  // nothing there (a dangling link counts as absent: the write creates its target)
+    Regular, // a regular file, or a link to one
+    Directory,
+    CharDevice,  // a terminal, /dev/null and the like: written in place
+    Fifo,        // a pipe: written in place
+    BlockDevice, // a disk
+    Socket,
+    Other, // could not be examined (a link loop, a path through a file)
+};
+
+// The kind of what `path` names, following links.
+Kind kind(const QString &path);
+
+// Writes all of `data` to the open descriptor `handle`, retrying short writes, then, when `sync`, asks
+// the system to put it on the disk. False with the system's reason on any failure: no space, a quota, an
+// I/O error, also one the disk reports only when synced.
+bool writeAll(int handle, const QByteArray &data, bool sync, QString *why);
+
+// True while the process `pid` of this machine exists (a zombie counts as existing).
+bool processExists(qint64 pid);
+
+} // namespace FileSystem

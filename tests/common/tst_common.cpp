@@ -1,0 +1,221 @@
+#include "common/AtomicFile.h"
+#include "common/DomXml.h"
+#include "gsdml/UProfinetXML.h"
+#include "params/ParGen.h"
+#include "platform/FileSystem.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLocalServer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot set up %s", qPrintable(path));
+}
+
+// Runs a program of the system for a set-up step; false when it is missing or fails.
+bool run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+} // namespace
+
+class TestCommon : public QObject {
+    Q_OBJECT
+private slots:
+    void failedWriteKeepsEarlierFile_data();
+    void failedWriteKeepsEarlierFile();
+    void specialFilesAreNotReplaced_data();
+    void specialFilesAreNotReplaced();
+    void linkToFileIsFollowed();
+    void cliOnFullDisk_data();
+    void cliOnFullDisk();
+};
+
+void TestCommon::failedWriteKeepsEarlierFile_data()
+{
+    QTest::addColumn<qsizetype>("passed"); // bytes the system takes before it fails
+    QTest::addColumn<bool>("failsAtSync"); // the failure shows only when the data is synced
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("full at the first byte") << qsizetype(0) << false << "No space left on device";
+    QTest::newRow("quota after half") << qsizetype(1024) << false << "Disk quota exceeded";
+    QTest::newRow("I/O error at sync") << qsizetype(-1) << true << "Input/output error";
+}
+
+// Whatever the system refuses, at the first byte, halfway or only when flushed to the disk, the earlier
+// file stays whole, no temporary file is left behind, and the reason reaches the caller.
+void TestCommon::failedWriteKeepsEarlierFile()
+{
+    QFETCH(qsizetype, passed);
+    QFETCH(bool, failsAtSync);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+    const QByteArray earlier = "<Par_Gen><PROFINET_IP1>10</PROFINET_IP1></Par_Gen>\r\n";
+    writeFile(path, earlier);
+
+    const AtomicFile::ScopedDiskWrite failing(
+        [&](int handle, const QByteArray &data, bool sync, QString *why) {
+            const QByteArray part = passed < 0 ? data : data.left(passed);
+            if (!FileSystem::writeAll(handle, part, false, why))
+                return false;
+            if (failsAtSync && !sync)
+                return true;
+            *why = reason;
+            return false;
+        });
+    QString error;
+    QVERIFY(!writeFileAtomically(path, QByteArray(2048, 'N'), &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(path)) && error.contains(reason), qPrintable(error));
+    QCOMPARE(readAll(path), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ParGen.xml"});
+}
+
+void TestCommon::specialFilesAreNotReplaced_data()
+{
+    QTest::addColumn<QString>("kind");  // fifo, null, full or socket
+    QTest::addColumn<bool>("viaLink");  // the path is a symbolic link to it
+    QTest::addColumn<QString>("error"); // a part of the error; empty when the write must succeed
+    QTest::newRow("FIFO") << "fifo" << false << "";
+    QTest::newRow("link to a FIFO") << "fifo" << true << "";
+    QTest::newRow("null device") << "null" << false << "";
+    QTest::newRow("link to the null device") << "null" << true << "";
+    QTest::newRow("full device") << "full" << false << "No space left on device";
+    QTest::newRow("socket") << "socket" << false << "it is a socket, not a file";
+    QTest::newRow("link to a socket") << "socket" << true << "it is a socket, not a file";
+}
+
+// A pipe or a character device is written in place and stays what it was; a socket is refused. All of
+// them live in a scratch folder: nothing under /dev is touched.
+void TestCommon::specialFilesAreNotReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, viaLink);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString special = dir.filePath(kind);
+    QLocalServer server;
+    FileSystem::Kind expected = FileSystem::Kind::CharDevice;
+    if (kind == QLatin1String("fifo")) {
+        QVERIFY(run(QStringLiteral("mkfifo"), {special}));
+        expected = FileSystem::Kind::Fifo;
+    } else if (kind == QLatin1String("socket")) {
+        QVERIFY2(server.listen(special), qPrintable(server.errorString()));
+        expected = FileSystem::Kind::Socket;
+    } else if (!run(QStringLiteral("mknod"),
+                    {special, QStringLiteral("c"), QStringLiteral("1"),
+                     kind == QLatin1String("null") ? QStringLiteral("3") : QStringLiteral("7")})) {
+        QSKIP("making a device node needs root");
+    }
+    QCOMPARE(FileSystem::kind(special), expected);
+    const QString path = viaLink ? dir.filePath(QStringLiteral("Fabrion.xml")) : special;
+    if (viaLink)
+        QVERIFY(QFile::link(special, path));
+
+    QProcess reader; // a FIFO opened for writing waits for its reader
+    if (expected == FileSystem::Kind::Fifo) {
+        reader.start(QStringLiteral("cat"), {special});
+        QVERIFY(reader.waitForStarted());
+    }
+    const QByteArray data = "<Conf_Settings></Conf_Settings>\r\n";
+    QString message;
+    QCOMPARE(writeFileAtomically(path, data, &message), error.isEmpty());
+    QVERIFY2(message.contains(error), qPrintable(message));
+    if (expected == FileSystem::Kind::Fifo) {
+        QVERIFY(reader.waitForFinished(10000));
+        QCOMPARE(reader.readAllStandardOutput(), data);
+    }
+    QCOMPARE(FileSystem::kind(special), expected);
+    QCOMPARE(QFileInfo(path).isSymLink(), viaLink);
+    QCOMPARE(QDir(dir.path())
+                 .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)
+                 .size(),
+             viaLink ? 2 : 1);
+}
+
+// A link to a regular file keeps working as a link: the file it names gets the content.
+void TestCommon::linkToFileIsFollowed()
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("shared/Fabrion.xml"));
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
+    writeFile(target, "old");
+    const QString link = dir.filePath(QStringLiteral("Fabrion.xml"));
+    QVERIFY(QFile::link(target, link));
+    QVERIFY(writeFileAtomically(link, "new"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(target), QByteArray("new"));
+}
+
+void TestCommon::cliOnFullDisk_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // CONF stands for the configuration folder
+    QTest::addColumn<QString>("earlier");       // the file on the full disk that must stay whole
+    QTest::addColumn<int>("status");
+    const QString gsdml = Gsdml::composeFileName(QString(), QDate::currentDate());
+    QTest::newRow("bank") << QStringList{"bank", "CONF"} << "bank.bin" << 1;
+    QTest::newRow("bank -o") << QStringList{"bank", "CONF", "-o", "CONF/bin/image.bin"} << "image.bin" << 1;
+    QTest::newRow("gsdml") << QStringList{"gsdml", "CONF", "-o", "CONF/bin"} << gsdml << 1;
+    QTest::newRow("gsd") << QStringList{"gsd", "CONF", "-o", "CONF/bin/GX52810.gsd"} << "GX52810.gsd" << 1;
+    QTest::newRow("update") << QStringList{"update", "CONF", "--ip", "127.0.0.1", "--skip-ping"} << "bank.bin"
+                            << 8;
+}
+
+// The command-line tool on a disk that is full: a small file system of its own in a private mount
+// namespace, filled up before the tool runs. The tool must fail, say so, and leave the earlier file whole.
+void TestCommon::cliOnFullDisk()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, earlier);
+    QFETCH(int, status);
+    if (!run(QStringLiteral("unshare"), {QStringLiteral("-m"), QStringLiteral("true")}))
+        QSKIP("this machine allows no private mount namespace (it needs root)");
+    QTemporaryDir dir;
+    // A copy of the tool whose own folder is scratch: an update writes its job and lock beside the tool.
+    const QString tool = dir.filePath(QStringLiteral("fabrion-cli"));
+    QVERIFY(QFile::copy(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), tool));
+    const QString conf = dir.filePath(QStringLiteral("Plant 7"));
+    QVERIFY(QDir().mkpath(conf + QStringLiteral("/bin")));
+    QVERIFY(ParGen::saveParGen(conf + QLatin1Char('/') + ParGen::FileName, ParGen::newConfigurationTexts()));
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("CONF"), conf);
+
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    QProcess process;
+    process.start(QStringLiteral("unshare"),
+                  QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                              QStringLiteral("set -e; mount -t tmpfs -o size=16k tmpfs \"$1/bin\";"
+                                             "printf EARLIER > \"$1/bin/$2\";"
+                                             "dd if=/dev/zero of=\"$1/bin/fill\" bs=1k 2>/dev/null || true;"
+                                             "c=$1; e=$2; k=$3; shift 3; set +e; \"$@\"; s=$?;"
+                                             "cp \"$c/bin/$e\" \"$k\"; exit $s"),
+                              QStringLiteral("sh"), conf, earlier, kept, tool} +
+                      arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString output =
+        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    QCOMPARE(process.exitCode(), status);
+    QVERIFY2(output.contains(QStringLiteral("No space left on device")), qPrintable(output));
+    QCOMPARE(readAll(kept), QByteArray("EARLIER"));
+}
+
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_common.moc"
