@@ -1,5 +1,6 @@
 #include "common/AtomicFile.h"
 #include "common/DomXml.h"
+#include "common/FileLimits.h"
 #include "gsdml/UProfinetXML.h"
 #include "params/ParGen.h"
 #include "platform/FileSystem.h"
@@ -36,6 +37,36 @@ bool run(const QString &program, const QStringList &arguments)
            process.exitCode() == 0;
 }
 
+QByteArray nested(int depth)
+{
+    return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
+}
+
+QByteArray withAttributes(int count)
+{
+    QByteArray element = "<r";
+    for (int i = 0; i < count; ++i)
+        element += " a" + QByteArray::number(i) + "=\"" + QByteArray::number(i) + '"';
+    return element + "/>";
+}
+
+QByteArray utf16(const QByteArray &ascii)
+{
+    const QString text = QString::fromLatin1(ascii);
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+// The tool's output with its exit status.
+std::pair<int, QString> runCli(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), arguments);
+    if (!process.waitForFinished(30000))
+        qFatal("fabrion-cli did not end");
+    return {process.exitCode(),
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
 } // namespace
 
 class TestCommon : public QObject {
@@ -48,6 +79,12 @@ private slots:
     void linkToFileIsFollowed();
     void cliOnFullDisk_data();
     void cliOnFullDisk();
+    void documentLimits_data();
+    void documentLimits();
+    void unreadableIsNotMissing_data();
+    void unreadableIsNotMissing();
+    void cliRefusesHostileParGen_data();
+    void cliRefusesHostileParGen();
 };
 
 void TestCommon::failedWriteKeepsEarlierFile_data()
@@ -215,6 +252,127 @@ void TestCommon::cliOnFullDisk()
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(output.contains(QStringLiteral("No space left on device")), qPrintable(output));
     QCOMPARE(readAll(kept), QByteArray("EARLIER"));
+}
+
+void TestCommon::documentLimits_data()
+{
+    using FileLimits::MaxXmlAttributes;
+    using FileLimits::MaxXmlDepth;
+    QTest::addColumn<QByteArray>("document");
+    QTest::addColumn<QString>("refusal"); // a part of the reason; empty when the document loads
+    QTest::newRow("depth at the limit") << nested(MaxXmlDepth) << "";
+    QTest::newRow("depth past the limit")
+        << nested(MaxXmlDepth + 1) << QStringLiteral("nest more than %1 deep").arg(MaxXmlDepth);
+    QTest::newRow("UTF-16 depth past the limit") << QByteArray("\xFF\xFE") + utf16(nested(MaxXmlDepth + 1))
+                                                 << QStringLiteral("nest more than %1 deep").arg(MaxXmlDepth);
+    QTest::newRow("attributes at the limit") << withAttributes(MaxXmlAttributes) << "";
+    QTest::newRow("attributes past the limit")
+        << withAttributes(MaxXmlAttributes + 1)
+        << QStringLiteral("more than %1 attributes").arg(MaxXmlAttributes);
+    QTest::newRow("size at the limit") << "<r>" + QByteArray(FileLimits::MaxFileBytes - 7, 'x') + "</r>"
+                                       << "";
+    QTest::newRow("size past the limit")
+        << "<r>" + QByteArray(FileLimits::MaxFileBytes - 6, 'x') + "</r>"
+        << QStringLiteral("larger than %1 MiB").arg(FileLimits::MaxFileBytes / (1024 * 1024));
+    // What only looks like markup adds no depth and no attributes.
+    QTest::newRow("markup in comments, CDATA, values and a declaration")
+        << "<?xml version=\"1.0\"?><!DOCTYPE r [<!-- <a> -->]><r><!--" + QByteArray("<a>").repeated(300) +
+               "--><![CDATA[" + QByteArray("<a x=1>").repeated(300) + "]]><v w=\"" +
+               QByteArray("=/>'").repeated(300) + "\"/>" + QByteArray("<e/>").repeated(300) + "</r>"
+        << "";
+}
+
+// A document one step past a limit is refused before the parser sees it, with the limit in the reason;
+// one at the limit loads.
+void TestCommon::documentLimits()
+{
+    QFETCH(QByteArray, document);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+    writeFile(path, document);
+    for (const DomXml::Loaded &loaded : {DomXml::parse(document), DomXml::loadFile(path)}) {
+        if (refusal.isEmpty()) {
+            QVERIFY2(loaded.ok(), qPrintable(loaded.error));
+        } else {
+            QCOMPARE(loaded.status, DomXml::Loaded::Status::Unreadable);
+            QVERIFY2(loaded.error.contains(refusal), qPrintable(loaded.error));
+        }
+    }
+}
+
+void TestCommon::unreadableIsNotMissing_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("status"); // DomXml::Loaded::Status
+    QTest::newRow("absent") << "absent" << int(DomXml::Loaded::Status::Missing);
+    QTest::newRow("dangling link") << "dangling" << int(DomXml::Loaded::Status::Unreadable);
+    QTest::newRow("link loop") << "loop" << int(DomXml::Loaded::Status::Unreadable);
+    QTest::newRow("folder") << "folder" << int(DomXml::Loaded::Status::Unreadable);
+    QTest::newRow("FIFO") << "fifo" << int(DomXml::Loaded::Status::Unreadable);
+}
+
+// Only a file that is not there at all is missing; anything else that cannot be read is an error, so no
+// reader puts its missing-file values in place of a file the user has.
+void TestCommon::unreadableIsNotMissing()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, status);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ParGen.xml"));
+    if (setup == QLatin1String("dangling"))
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone/ParGen.xml")), path));
+    else if (setup == QLatin1String("loop"))
+        QVERIFY(QFile::link(path, path));
+    else if (setup == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (setup == QLatin1String("fifo"))
+        QVERIFY(run(QStringLiteral("mkfifo"), {path}));
+    const DomXml::Loaded loaded = DomXml::loadFile(path);
+    QCOMPARE(int(loaded.status), status);
+    QCOMPARE(loaded.error.isEmpty(), status == int(DomXml::Loaded::Status::Missing));
+}
+
+void TestCommon::cliRefusesHostileParGen_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    for (const char *command : {"bank", "gsd", "update"}) {
+        const int failed = QByteArray(command) == "update" ? 3 : 1;
+        QTest::addRow("%s, 100000 nested elements", command)
+            << command << "deep" << failed << "nest more than";
+        QTest::addRow("%s, 200000 attributes", command) << command << "attributes" << failed << "attributes";
+        QTest::addRow("%s, dangling link", command) << command << "dangling" << failed << "cannot be reached";
+    }
+}
+
+// The readers behind the tool refuse a hostile or unreachable ParGen.xml and say why; none takes it for a
+// missing file and goes on with the missing-file values.
+void TestCommon::cliRefusesHostileParGen()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, setup);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString conf = dir.filePath(QStringLiteral("Plant 7"));
+    QVERIFY(QDir().mkpath(conf + QStringLiteral("/bin")));
+    const QString parGen = conf + QLatin1Char('/') + ParGen::FileName;
+    if (setup == QLatin1String("deep"))
+        writeFile(parGen, "<Par_Gen>" + nested(100000) + "</Par_Gen>");
+    else if (setup == QLatin1String("attributes"))
+        writeFile(parGen, "<Par_Gen>" + withAttributes(200000) + "</Par_Gen>");
+    else
+        QVERIFY(QFile::link(dir.filePath(QStringLiteral("elsewhere/ParGen.xml")), parGen));
+    QStringList arguments{command, conf};
+    if (command == QLatin1String("update"))
+        arguments << QStringLiteral("--ip") << QStringLiteral("127.0.0.1") << QStringLiteral("--skip-ping");
+    const auto [exitCode, output] = runCli(arguments);
+    QVERIFY2(output.contains(said) && output.contains(QStringLiteral("ParGen.xml")), qPrintable(output));
+    QCOMPARE(exitCode, status);
+    QVERIFY(!QFileInfo::exists(conf + QStringLiteral("/bin/bank.bin")));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)
