@@ -70,6 +70,7 @@ private slots:
     void closingWritesSettings();
     void closingStillEndsWhenSettingsCannotBeWritten_data();
     void closingStillEndsWhenSettingsCannotBeWritten();
+    void terminationEndsWithoutMessageBox();
     void languageFileChangesTheWindow();
     void updateTimerRule_data();
     void updateTimerRule();
@@ -453,6 +454,27 @@ void TestShell::closingStillEndsWhenSettingsCannotBeWritten()
     QVERIFY2(world.messages.shown[0].text.contains(reason), qPrintable(world.messages.shown[0].text));
     if (diskFull)
         QCOMPARE(world.readFile(SettingsFileName), earlier);
+}
+
+// A termination signal while a dialog is open and the settings cannot be written: the dialog and the
+// window close and the failure goes to standard error, not into a message box nobody may answer.
+void TestShell::terminationEndsWithoutMessageBox()
+{
+    TestWorld world;
+    QDir().mkpath(world.path(SettingsFileName));
+    TFFabrioneFirmWare window(world.context);
+    window.show();
+    TerminationSignals termination;
+    QVERIFY(termination.isInstalled());
+    bool written = true;
+    connect(&termination, &TerminationSignals::terminationRequested, &window,
+            [&] { written = window.closeForTermination(); });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Cannot write .*Fabrion\\.xml")));
+    QTimer::singleShot(0, &window, [] { std::raise(SIGTERM); });
+    window.FAbout->exec();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!written);
+    QVERIFY2(world.messages.shown.isEmpty(), qPrintable(world.messages.texts().join('\n')));
 }
 
 void TestShell::languageFileChangesTheWindow()
