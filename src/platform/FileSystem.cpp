@@ -1,6 +1,9 @@
 #include "platform/FileSystem.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -62,6 +65,38 @@ bool processExists(qint64 pid)
     if (pid <= 0 || pid != qint64(pid_t(pid)))
         return false;
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QList<qint64> processesRunning(const QString &program)
+{
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    QList<qint64> found;
+    if (wanted.isEmpty())
+        return found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QString folder = QStringLiteral("/proc/") + entry;
+        // A program replaced on disk while it runs still counts: its link then ends in " (deleted)".
+        QString executable = QFile::symLinkTarget(folder + QStringLiteral("/exe"));
+        executable.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+        bool running = executable == wanted;
+        if (!running) {
+            QFile commandLine(folder + QStringLiteral("/cmdline"));
+            if (commandLine.open(QIODevice::ReadOnly)) {
+                const QList<QByteArray> words = commandLine.read(64 * 1024).split('\0');
+                for (qsizetype i = 0; i < qMin<qsizetype>(words.size(), 2) && !running; ++i)
+                    running = !words[i].isEmpty() &&
+                              QFileInfo(QFile::decodeName(words[i])).canonicalFilePath() == wanted;
+            }
+        }
+        if (running)
+            found.append(pid);
+    }
+    return found;
 }
 
 } // namespace FileSystem

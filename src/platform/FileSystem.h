@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
-// What the writers and the update lock need to know of the file system beyond what Qt tells: the kind of
-// special file a path names, bytes handed to the system with every failure seen, and whether a process
-// still lives.
+// What the writers and the update lock need to know of the system beyond what Qt tells: the kind of
+// special file a path names, bytes handed to the system with every failure seen, and which processes
+// still live.
 namespace FileSystem {
 
 enum class Kind {
@@ -29,5 +30,9 @@ bool writeAll(int handle, const QByteArray &data, bool sync, QString *why);
 
 // True while the process `pid` of this machine exists (a zombie counts as existing).
 bool processExists(qint64 pid);
+
+// The processes that run the program file `program` (an absolute path): its executable, or a script
+// given to an interpreter. Found through /proc; empty where the system has none.
+QList<qint64> processesRunning(const QString &program);
 
 } // namespace FileSystem
