@@ -85,6 +85,9 @@ private slots:
     void unreadableIsNotMissing();
     void cliRefusesHostileParGen_data();
     void cliRefusesHostileParGen();
+    void cliOutputLost_data();
+    void cliOutputLost();
+    void mbusDecodeFileWithoutTelegrams();
 };
 
 void TestCommon::failedWriteKeepsEarlierFile_data()
@@ -373,6 +376,51 @@ void TestCommon::cliRefusesHostileParGen()
     QVERIFY2(output.contains(said) && output.contains(QStringLiteral("ParGen.xml")), qPrintable(output));
     QCOMPARE(exitCode, status);
     QVERIFY(!QFileInfo::exists(conf + QStringLiteral("/bin/bank.bin")));
+}
+
+void TestCommon::cliOutputLost_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // CONF stands for a configuration folder
+    QTest::newRow("texts") << QStringList{"texts"};
+    QTest::newRow("mbus-decode") << QStringList{"mbus-decode", "-f", FABRION_TEST_DATA "/mbus/wired.txt"};
+    QTest::newRow("gsdml") << QStringList{"gsdml", "CONF"};
+    QTest::newRow("gsd") << QStringList{"gsd", "CONF"};
+    QTest::newRow("bank") << QStringList{"bank", "CONF"};
+}
+
+// Standard output on a full device (a node like /dev/full, made in a scratch folder): what the command
+// printed is lost, so it must not report success.
+void TestCommon::cliOutputLost()
+{
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    const QString full = dir.filePath(QStringLiteral("full"));
+    if (!run(QStringLiteral("mknod"), {full, QStringLiteral("c"), QStringLiteral("1"), QStringLiteral("7")}))
+        QSKIP("making a device node needs root");
+    const QString conf = dir.filePath(QStringLiteral("Plant 7"));
+    QVERIFY(QDir().mkpath(conf));
+    QVERIFY(ParGen::saveParGen(conf + QLatin1Char('/') + ParGen::FileName, ParGen::newConfigurationTexts()));
+    for (QString &argument : arguments)
+        argument.replace(QLatin1String("CONF"), conf);
+    QProcess process;
+    process.setStandardOutputFile(full);
+    process.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), arguments);
+    QVERIFY(process.waitForFinished(30000));
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("standard output")), qPrintable(said));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+// A file of telegrams that holds none is a failure of its own, not a usage error.
+void TestCommon::mbusDecodeFileWithoutTelegrams()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frames.txt"));
+    writeFile(path, "# only a comment\n\n   \n");
+    const auto [exitCode, output] = runCli({QStringLiteral("mbus-decode"), QStringLiteral("-f"), path});
+    QCOMPARE(exitCode, 1);
+    QVERIFY2(output.contains(QStringLiteral("no telegrams in ") + path), qPrintable(output));
+    QVERIFY(!output.contains(QStringLiteral("usage:")));
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

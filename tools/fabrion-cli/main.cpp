@@ -17,7 +17,8 @@ constexpr Command Commands[] = {
     {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
     {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
      cmdGsdml},
-    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)", cmdGsd},
+    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)",
+     cmdGsd},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
     {"update",
@@ -31,6 +32,18 @@ void usage(QTextStream &err)
     err << "usage: fabrion-cli COMMAND [ARGS]\n\ncommands:\n";
     for (const Command &command : Commands)
         err << "  " << command.synopsis << '\n';
+}
+
+// Output that a full disk or a closed pipe swallowed is a failure, not a success: a script would go on
+// with an empty file. A command that already failed keeps its own status.
+int checkedOutput(int status, QTextStream &out, QTextStream &err)
+{
+    out.flush();
+    const bool written = out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written)
+        return status;
+    err << "fabrion-cli: the output could not be written to standard output\n";
+    return status == 0 ? 1 : status;
 }
 
 } // namespace
@@ -50,7 +63,7 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     for (const Command &command : Commands)
         if (name == QLatin1String(command.name))
-            return command.run(args, {out, err});
+            return checkedOutput(command.run(args, {out, err}), out, err);
     err << "fabrion-cli: unknown command '" << name << "'\n";
     usage(err);
     return 2;
