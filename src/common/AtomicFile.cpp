@@ -3,7 +3,6 @@
 #include "platform/FileSystem.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 #include <utility>
@@ -26,13 +25,13 @@ bool failed(const QString &path, const QString &why, QString *error)
 // A pipe or a device has no earlier content to keep and cannot be renamed over without destroying it.
 bool writeInPlace(const QString &path, const QByteArray &data, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::ExistingOnly | QIODevice::Unbuffered))
-        return failed(path, file.errorString(), error);
     QString why;
-    if (!diskWrite()(file.handle(), data, false, &why))
+    const int handle = FileSystem::openInPlace(path, &why);
+    if (handle < 0)
         return failed(path, why, error);
-    return true;
+    const bool written = diskWrite()(handle, data, false, &why);
+    FileSystem::closeHandle(handle);
+    return written || failed(path, why, error);
 }
 
 } // namespace

@@ -11,7 +11,8 @@
 //
 // A path that names a pipe or a character device (directly or through a link) is written in place, never
 // replaced: "-o /dev/stdout" feeds a pipe, and a settings file linked to /dev/null stays a link to the
-// device. Any other special file (a socket, a block device) is refused. A link to a regular file is
+// device. A pipe that no program reads from is refused rather than waited for. Any other special file (a
+// socket, a block device) is refused. A link to a regular file is
 // followed: the file it names is replaced and the link stays.
 bool writeFileAtomically(const QString &path, const QByteArray &data, QString *error = nullptr);
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +32,25 @@ Kind kind(const QString &path)
     if (S_ISSOCK(status.st_mode))
         return Kind::Socket;
     return Kind::Other;
+}
+
+int openInPlace(const QString &path, QString *why)
+{
+    const int handle = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (handle < 0) {
+        if (why)
+            *why = errno == ENXIO ? QStringLiteral("it is a pipe that no program reads from")
+                                  : QString::fromLocal8Bit(std::strerror(errno));
+        return -1;
+    }
+    // Once open, a write waits for the reader as a write to any pipe does.
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
+void closeHandle(int handle)
+{
+    ::close(handle);
 }
 
 bool writeAll(int handle, const QByteArray &data, bool sync, QString *why)

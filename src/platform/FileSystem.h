@@ -23,6 +23,13 @@ enum class Kind {
 // The kind of what `path` names, following links.
 Kind kind(const QString &path);
 
+// Opens a pipe or a device named by `path` for writing in place, without creating or truncating
+// anything. A pipe that no program reads from is refused rather than waited for: the wait could last
+// for ever, with the window frozen and termination signals unanswered. -1 with the reason on failure;
+// close the handle with closeHandle().
+int openInPlace(const QString &path, QString *why);
+void closeHandle(int handle);
+
 // Writes all of `data` to the open descriptor `handle`, retrying short writes, then, when `sync`, asks
 // the system to put it on the disk. False with the system's reason on any failure: no space, a quota, an
 // I/O error, also one the disk reports only when synced.

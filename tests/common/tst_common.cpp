@@ -37,6 +37,17 @@ bool run(const QString &program, const QStringList &arguments)
            process.exitCode() == 0;
 }
 
+// True once the process `pid` has `path` open (seen in /proc, where the system keeps its open files).
+bool readsFrom(qint64 pid, const QString &path)
+{
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const QStringList handles = QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &handle : handles)
+        if (QFile::symLinkTarget(folder + QLatin1Char('/') + handle) == path)
+            return true;
+    return false;
+}
+
 QByteArray nested(int depth)
 {
     return QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth);
@@ -136,6 +147,7 @@ void TestCommon::specialFilesAreNotReplaced_data()
     QTest::addColumn<QString>("error"); // a part of the error; empty when the write must succeed
     QTest::newRow("FIFO") << "fifo" << false << "";
     QTest::newRow("link to a FIFO") << "fifo" << true << "";
+    QTest::newRow("FIFO nobody reads") << "lonely fifo" << false << "a pipe that no program reads from";
     QTest::newRow("null device") << "null" << false << "";
     QTest::newRow("link to the null device") << "null" << true << "";
     QTest::newRow("full device") << "full" << false << "No space left on device";
@@ -154,7 +166,7 @@ void TestCommon::specialFilesAreNotReplaced()
     const QString special = dir.filePath(kind);
     QLocalServer server;
     FileSystem::Kind expected = FileSystem::Kind::CharDevice;
-    if (kind == QLatin1String("fifo")) {
+    if (kind.endsWith(QLatin1String("fifo"))) {
         QVERIFY(run(QStringLiteral("mkfifo"), {special}));
         expected = FileSystem::Kind::Fifo;
     } else if (kind == QLatin1String("socket")) {
@@ -170,16 +182,22 @@ void TestCommon::specialFilesAreNotReplaced()
     if (viaLink)
         QVERIFY(QFile::link(special, path));
 
-    QProcess reader; // a FIFO opened for writing waits for its reader
-    if (expected == FileSystem::Kind::Fifo) {
-        reader.start(QStringLiteral("cat"), {special});
-        QVERIFY(reader.waitForStarted());
-    }
     const QByteArray data = "<Conf_Settings></Conf_Settings>\r\n";
+    QProcess reader; // a FIFO is only written while a program reads from it
+    const bool read = kind == QLatin1String("fifo");
+    if (read) {
+        // Opened for reading and writing, the pipe's reader neither waits for a writer nor sees the end
+        // before the content has come; it reads as many bytes as are written.
+        reader.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"), QStringLiteral("exec 3<>\"$1\"; exec head -c $2 <&3"),
+                      QStringLiteral("sh"), special, QString::number(data.size())});
+        QVERIFY(reader.waitForStarted());
+        QTRY_VERIFY(readsFrom(reader.processId(), special));
+    }
     QString message;
     QCOMPARE(writeFileAtomically(path, data, &message), error.isEmpty());
     QVERIFY2(message.contains(error), qPrintable(message));
-    if (expected == FileSystem::Kind::Fifo) {
+    if (read) {
         QVERIFY(reader.waitForFinished(10000));
         QCOMPARE(reader.readAllStandardOutput(), data);
     }
