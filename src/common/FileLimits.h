@@ -11,8 +11,12 @@ namespace FileLimits {
 
 // The largest file: the largest the family makes are access tables (two grids of 512 rows, some 400 kB)
 // and M-Bus networks, which the gateway's process data keeps to about a thousand variables (under 1 MB);
-// settings, ParGen.xml, jobs and language files stay far below that.
+// settings, ParGen.xml and jobs stay far below that.
 inline constexpr qint64 MaxFileBytes = 8 * 1024 * 1024;
+
+// A language file is plain text read in one linear pass, so it may be larger; a real one is a few
+// hundred kilobytes.
+inline constexpr qint64 MaxLanguageFileBytes = 64 * 1024 * 1024;
 
 // Element nesting: the program's documents nest at most five deep.
 inline constexpr int MaxXmlDepth = 256;

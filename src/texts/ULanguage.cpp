@@ -147,7 +147,7 @@ bool Read_Language_File(const QString &path, TextTable &table, QString *error)
     QString why;
     if (!info.isFile())
         why = QStringLiteral("it is not a file");
-    else if (info.size() > FileLimits::MaxFileBytes)
+    else if (info.size() > FileLimits::MaxLanguageFileBytes)
         why = QStringLiteral("it is too large to be a language file");
     else if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();
