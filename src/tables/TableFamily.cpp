@@ -3,7 +3,6 @@
 #include "common/DomXml.h"
 #include "params/ParGen.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -278,12 +277,20 @@ bool rowInUse(const Table &table, const GridModel &grid, int row)
     return false;
 }
 
-LoadOutcome load(const Member &member, const QByteArray &bytes, const QList<GridModel *> &grids)
+namespace {
+
+LoadOutcome loadDocument(const Member &member, const DomXml::Loaded &loaded, const QList<GridModel *> &grids)
 {
-    const DomXml::Loaded loaded = DomXml::parse(bytes);
-    if (!loaded.ok())
-        return {LoadOutcome::Status::Incomplete,
-                QStringLiteral("it is not well-formed XML: ") + loaded.error};
+    switch (loaded.status) {
+    case DomXml::Loaded::Status::Missing:
+        return {};
+    case DomXml::Loaded::Status::Unreadable:
+        return {LoadOutcome::Status::Incomplete, QStringLiteral("it cannot be opened (%1)").arg(loaded.error)};
+    case DomXml::Loaded::Status::Malformed:
+        return {LoadOutcome::Status::Incomplete, QStringLiteral("it is not well-formed XML: ") + loaded.error};
+    case DomXml::Loaded::Status::Ok:
+        break;
+    }
     const QDomElement root = DomXml::root(loaded.document);
     if (root.isNull())
         return {LoadOutcome::Status::Incomplete,
@@ -304,16 +311,20 @@ LoadOutcome load(const Member &member, const QByteArray &bytes, const QList<Grid
     return {LoadOutcome::Status::Complete, {}};
 }
 
+} // namespace
+
+LoadOutcome load(const Member &member, const QByteArray &bytes, const QList<GridModel *> &grids)
+{
+    return loadDocument(member, DomXml::parse(bytes), grids);
+}
+
+// Through the one reader of users' files: its limits apply, and only an absent file is missing (a
+// dangling link or a link loop cannot be opened).
 LoadOutcome loadFile(const Member &member, const QString &path, const QList<GridModel *> &grids)
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (path.isEmpty())
         return {};
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return {LoadOutcome::Status::Incomplete,
-                QStringLiteral("it cannot be opened (%1)")
-                    .arg(QFileInfo(path).isFile() ? file.errorString() : QStringLiteral("not a file"))};
-    return load(member, file.readAll(), grids);
+    return loadDocument(member, DomXml::loadFile(path), grids);
 }
 
 QByteArray documentBytes(const Member &member, const QList<const GridModel *> &grids)

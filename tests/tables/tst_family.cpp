@@ -113,6 +113,8 @@ private slots:
     void everyRowSavedAsCapitalRow();
     void everyMemberHasItsOwnFile();
     void setFilesNamesEveryFileOrNone();
+    void unreadableFilesAreNotMissing_data();
+    void unreadableFilesAreNotMissing();
 };
 
 void TestFamily::integers_data()
@@ -316,6 +318,40 @@ void TestFamily::setFilesNamesEveryFileOrNone()
     QCOMPARE(state.ParGenFile, QStringLiteral("/plant/PROJECTS/P/ParGen.xml"));
     QCOMPARE(state.SnmpTrapFile, QStringLiteral("/plant/PROJECTS/P/SNMP_Trap.xml"));
     QCOMPARE(state.MBusNetworkFile, QStringLiteral("/plant/PROJECTS/P/MBus_Network.xml"));
+}
+
+void TestFamily::unreadableFilesAreNotMissing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // empty: missing, nothing loaded and nothing reported
+    QTest::newRow("absent") << "absent" << "";
+    QTest::newRow("dangling link") << "dangling" << "it cannot be opened";
+    QTest::newRow("folder") << "folder" << "it cannot be opened";
+    QTest::newRow("too deep") << "deep" << "it cannot be opened";
+}
+
+void TestFamily::unreadableFilesAreNotMissing()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TestWorld world;
+    const QString path = world.path("table.xml");
+    if (kind == QLatin1String("dangling"))
+        QVERIFY(QFile::link(world.path("gone.xml"), path));
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else if (kind == QLatin1String("deep"))
+        world.writeFile("table.xml", QByteArray("<a>").repeated(100000));
+    const TableFamily::Table &table = channels().tables[0];
+    GridModel grid(table.columns, 0);
+    TableFamily::reset(table, grid, TableFamily::resolveLimits(channels().limits, QString()));
+    const TableFamily::LoadOutcome outcome = TableFamily::loadFile(channels(), path, {&grid});
+    if (reason.isEmpty()) {
+        QCOMPARE(outcome.status, TableFamily::LoadOutcome::Status::Missing);
+    } else {
+        QVERIFY(outcome.incomplete());
+        QVERIFY2(outcome.reason.startsWith(reason), qPrintable(outcome.reason));
+    }
 }
 
 QTEST_MAIN(TestFamily)
