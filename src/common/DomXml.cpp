@@ -99,6 +99,37 @@ QString DomWriter::escapeText(const QString &text)
     return escaped;
 }
 
+QString DomWriter::escapeAttribute(const QString &value)
+{
+    QString escaped = escapeText(value);
+    escaped.replace(u'"', QLatin1String("&quot;"));
+    escaped.replace(u'\t', QLatin1String("&#9;"));
+    escaped.replace(u'\n', QLatin1String("&#10;"));
+    return escaped;
+}
+
+void DomWriter::startTag(const QString &name, const Attributes &attributes)
+{
+    out_ += '<' + name.toUtf8();
+    for (const auto &[attribute, value] : attributes)
+        out_ += ' ' + attribute.toUtf8() + "=\"" + escapeAttribute(value).toUtf8() + '"';
+}
+
+void DomWriter::begin(const QString &name, const Attributes &attributes)
+{
+    startTag(name, attributes);
+    out_ += '>';
+    open_.append(name);
+}
+
+void DomWriter::element(const QString &name, const Attributes &attributes)
+{
+    startTag(name, attributes);
+    out_ += "/>";
+    if (open_.isEmpty())
+        endTopLevelNode();
+}
+
 void DomWriter::begin(const QString &name)
 {
     out_ += '<' + name.toUtf8() + '>';

@@ -8,10 +8,12 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace DomXml {
 
@@ -37,7 +39,13 @@ std::optional<QString> childText(const QDomElement &parent, const QString &name)
 
 class DomWriter {
 public:
+    using Attributes = QList<std::pair<QString, QString>>;
+
     void begin(const QString &name);
+    // An element with attributes, in the order given, whose children follow until end().
+    void begin(const QString &name, const Attributes &attributes);
+    // An element with attributes and no children, written "<a x=\"1\"/>" as the DOM writes it.
+    void element(const QString &name, const Attributes &attributes);
     void leaf(const QString &name, const QString &text);
     void end();
     void comment(const QString &text);
@@ -46,9 +54,12 @@ public:
 
     // Text content as XML: &, <, > and CR as references; characters XML 1.0 cannot carry are dropped.
     static QString escapeText(const QString &text);
+    // An attribute's value: as a text, with quotes, tabs and line feeds as references too.
+    static QString escapeAttribute(const QString &value);
 
 private:
     void endTopLevelNode();
+    void startTag(const QString &name, const Attributes &attributes);
 
     QByteArray out_;
     QStringList open_;

@@ -37,7 +37,7 @@ public:
     ~TMBusScanDecode() override;
 
     // Requests. Start_Scan and Start_Scan_Wireless return false, and do nothing, while a scan runs or has
-    // been requested and not yet ended; otherwise the scan starts on the scanner's thread.
+    // been requested and not yet ended; otherwise the scanner empties the list of that kind and starts.
     bool Start_Scan(const WiredScanSettings &settings);
     bool Start_Scan_Wireless(const WirelessScanSettings &settings);
     // Primary scan: ends after the current address, with the end event. Secondary scan: at the next
@@ -49,10 +49,10 @@ public:
     // scan listens. Key_Inserted reports the outcome; when accepted a fresh copy of the meter (with
     // Enable_Key and its key) follows as Wireless_Meter.
     void Insert_Wireless_Key(int index, const WirelessKey &key);
-    // New Scan: the scanner forgets the meters it found. Also done by the starts themselves.
+    // New Scan: the scanner forgets the meters it found (a start does this for its own kind).
     void Clear_Wired_List();
     void Clear_Wireless_List();
-    // The window shown / closed (the role of the named event that gated the original's loop).
+    // The window shown / closed: while paused no step runs. A new scanner is not paused.
     void Resume();
     void Pause();
     // Where the socket binds and the gateway listens for the scans that start after this request.
