@@ -65,11 +65,14 @@ TFInsertKeyWireless::TFInsertKeyWireless(AppContext &context, QWidget *parent)
     L_Key = FormStyle::addLabel(this, "L_Key", 8, 16);
     E_Key = new QLineEdit(this);
     E_Key->setObjectName(QStringLiteral("E_Key"));
-    E_Key->setGeometry(118, 12, 246, 22);
+    E_Key->setGeometry(112, 12, 236, 22);
     E_Key->setMaxLength(ScanView::KeyCharacters);
     E_Key->setValidator(new UpperCaseValidator(E_Key));
-    Btn_OK = addOkButton(this, 370, 8, 52);
-    Btn_Cancel = addCancelButton(this, 424, 8, 52);
+    // A narrow dialog: smaller pictures leave the captions their room.
+    Btn_OK = addOkButton(this, 352, 8, 52);
+    Btn_Cancel = addCancelButton(this, 406, 8, 70);
+    Btn_OK->setIconSize(QSize(14, 14));
+    Btn_Cancel->setIconSize(QSize(14, 14));
     connect(Btn_OK, &QPushButton::clicked, this, &TFInsertKeyWireless::Btn_OKClick);
     Set_Lang();
 }
