@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace DomXml {
 
 Loaded parse(const QByteArray &bytes)
@@ -99,20 +101,22 @@ QString DomWriter::escapeText(const QString &text)
     return escaped;
 }
 
-QString DomWriter::escapeAttribute(const QString &value)
+QString DomWriter::escapeAttribute(const QString &text)
 {
-    QString escaped = escapeText(value);
-    escaped.replace(u'"', QLatin1String("&quot;"));
-    escaped.replace(u'\t', QLatin1String("&#9;"));
-    escaped.replace(u'\n', QLatin1String("&#10;"));
-    return escaped;
+    QString out = escapeText(text);
+    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    out.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    out.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    return out;
 }
 
 void DomWriter::startTag(const QString &name, const Attributes &attributes)
 {
-    out_ += '<' + name.toUtf8();
+    QString tag = QLatin1Char('<') + name;
     for (const auto &[attribute, value] : attributes)
-        out_ += ' ' + attribute.toUtf8() + "=\"" + escapeAttribute(value).toUtf8() + '"';
+        tag +=
+            QLatin1Char(' ') + attribute + QLatin1String("=\"") + escapeAttribute(value) + QLatin1Char('"');
+    out_ += tag.toUtf8();
 }
 
 void DomWriter::begin(const QString &name, const Attributes &attributes)
@@ -122,7 +126,7 @@ void DomWriter::begin(const QString &name, const Attributes &attributes)
     open_.append(name);
 }
 
-void DomWriter::element(const QString &name, const Attributes &attributes)
+void DomWriter::empty(const QString &name, const Attributes &attributes)
 {
     startTag(name, attributes);
     out_ += "/>";
@@ -130,10 +134,31 @@ void DomWriter::element(const QString &name, const Attributes &attributes)
         endTopLevelNode();
 }
 
-void DomWriter::begin(const QString &name)
+void DomWriter::node(const QDomNode &node)
 {
-    out_ += '<' + name.toUtf8() + '>';
-    open_.append(name);
+    if (node.isElement()) {
+        const QDomNamedNodeMap map = node.attributes();
+        Attributes attributes;
+        for (int i = 0; i < map.count(); ++i)
+            attributes.append({map.item(i).nodeName(), map.item(i).nodeValue()});
+        std::sort(attributes.begin(), attributes.end());
+        if (!node.hasChildNodes()) {
+            empty(node.nodeName(), attributes);
+            return;
+        }
+        begin(node.nodeName(), attributes);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            this->node(child);
+        end();
+    } else if (node.isText() || node.isCDATASection()) {
+        out_ += escapeText(node.nodeValue()).toUtf8();
+    } else if (node.isComment()) {
+        comment(node.nodeValue());
+    } else if (node.isProcessingInstruction()) {
+        out_ += "<?" + node.nodeName().toUtf8() + ' ' + node.nodeValue().toUtf8() + "?>";
+        if (open_.isEmpty())
+            endTopLevelNode();
+    }
 }
 
 void DomWriter::leaf(const QString &name, const QString &text)

@@ -8,12 +8,12 @@
 #include <QByteArray>
 #include <QDomDocument>
 #include <QDomElement>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <optional>
 #include <utility>
+
+#include <optional>
 
 namespace DomXml {
 
@@ -39,27 +39,30 @@ std::optional<QString> childText(const QDomElement &parent, const QString &name)
 
 class DomWriter {
 public:
+    // Attributes in the order they are written.
     using Attributes = QList<std::pair<QString, QString>>;
 
-    void begin(const QString &name);
-    // An element with attributes, in the order given, whose children follow until end().
-    void begin(const QString &name, const Attributes &attributes);
-    // An element with attributes and no children, written "<a x=\"1\"/>" as the DOM writes it.
-    void element(const QString &name, const Attributes &attributes);
+    void begin(const QString &name, const Attributes &attributes = {});
     void leaf(const QString &name, const QString &text);
+    // An element without content, "<name a=\"v\"/>".
+    void empty(const QString &name, const Attributes &attributes = {});
     void end();
     void comment(const QString &text);
+    // A node read from a document, with everything under it; attributes in name order, so that the same
+    // document always gives the same bytes.
+    void node(const QDomNode &node);
     // The finished document, UTF-8.
     QByteArray bytes() const { return out_; }
 
     // Text content as XML: &, <, > and CR as references; characters XML 1.0 cannot carry are dropped.
     static QString escapeText(const QString &text);
-    // An attribute's value: as a text, with quotes, tabs and line feeds as references too.
-    static QString escapeAttribute(const QString &value);
+    // An attribute value that reads back exactly: besides the markup characters, the quote and the blanks
+    // that attribute normalisation would turn into spaces are written as references.
+    static QString escapeAttribute(const QString &text);
 
 private:
-    void endTopLevelNode();
     void startTag(const QString &name, const Attributes &attributes);
+    void endTopLevelNode();
 
     QByteArray out_;
     QStringList open_;

@@ -58,7 +58,7 @@ void writeResultNode(DomWriter &xml, const DomWriter::Attributes &attributes,
                      const QList<TVariable_MBus> &variables)
 {
     if (variables.isEmpty()) {
-        xml.element(QStringLiteral("Node"), attributes);
+        xml.empty(QStringLiteral("Node"), attributes);
         return;
     }
     xml.begin(QStringLiteral("Node"), attributes);
@@ -347,13 +347,13 @@ bool saveConf(const TSaveConfXML &in, const QList<Meter> &meters, QString *error
                 const Meter &m = meters[i];
                 const DomWriter::Attributes node = nodeAttributes(in, facts(m), R);
                 if (m.List_Var.isEmpty()) {
-                    xml.element(QStringLiteral("Nodo"), node);
+                    xml.empty(QStringLiteral("Nodo"), node);
                     continue;
                 }
                 xml.begin(QStringLiteral("Nodo"), node);
                 for (qsizetype j = 0; j < m.List_Var.size(); ++j)
-                    xml.element(QStringLiteral("Variabile"),
-                                variableAttributes(in, m.List_Var[j], int(j + 1), R));
+                    xml.empty(QStringLiteral("Variabile"),
+                              variableAttributes(in, m.List_Var[j], int(j + 1), R));
                 xml.end();
             }
         },

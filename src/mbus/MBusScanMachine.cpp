@@ -4,6 +4,30 @@
 
 using namespace MBusScan;
 
+namespace {
+
+// A copy for another thread that owns its list of records outright. A plain copy would share the list
+// with the scanner's meter; whichever side then changed its copy in place (the window ticking a record,
+// the scanner appending a further telegram) would rely on Qt's unsynchronised check of the share count.
+// The records' texts stay shared: neither side changes a text in place.
+template <typename Meter> Meter detachedCopy(const Meter &meter)
+{
+    Meter copy = meter;
+    copy.List_Var.detach();
+    return copy;
+}
+
+QList<TSlave_MBus> detachedCopy(const QList<TSlave_MBus> &meters)
+{
+    QList<TSlave_MBus> copy;
+    copy.reserve(meters.size());
+    for (const TSlave_MBus &meter : meters)
+        copy.append(detachedCopy(meter));
+    return copy;
+}
+
+} // namespace
+
 namespace MBusScan {
 
 namespace {
@@ -92,7 +116,7 @@ bool MBusScanMachine::openTransport(TSelectHard hard, const QString &device, qui
         return true;
     FResult = TransportFailed;
     sink_.error(error);
-    sink_.finished(MBusType, TransportFailed, WiredSlaveList);
+    sink_.finished(MBusType, TransportFailed, {});
     return false;
 }
 
@@ -162,7 +186,7 @@ bool MBusScanMachine::Insert_Wireless_Key(int index, const WirelessKey &key)
     if (Step_Scan == 134)
         Step_Scan = 200;
     sink_.keyInserted(index, true);
-    sink_.wirelessMeter(index, meter);
+    sink_.wirelessMeter(index, detachedCopy(meter));
     return true;
 }
 
@@ -178,7 +202,7 @@ bool MBusScanMachine::UDP_Read(const QByteArray &datagram)
             const int index = Wireless_Frame(WirelessSlaveList, mbusBytes(Ans_Array), RadioModule, context_);
             if (index >= 0) {
                 New_Frame_Wireless = true;
-                sink_.wirelessMeter(index, WirelessSlaveList[index]);
+                sink_.wirelessMeter(index, detachedCopy(WirelessSlaveList[index]));
             }
         }
         return false;
@@ -229,7 +253,7 @@ bool MBusScanMachine::readTelegram()
         return true;
     Index_Device = index;
     ++Num_Frame_Read;
-    sink_.wiredMeter(index, WiredSlaveList[index]);
+    sink_.wiredMeter(index, detachedCopy(WiredSlaveList[index]));
     return last || Num_Frame_Read >= Cut_After;
 }
 

@@ -64,17 +64,6 @@ QStringList formatItems()
             QStringLiteral("Float to Int 4 bytes")};
 }
 
-// An attribute value as text that reads back exactly: besides the markup characters, the blanks that
-// attribute normalisation would turn into spaces are written as references.
-QString attributeText(const QString &text)
-{
-    QString out = DomWriter::escapeText(text);
-    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
-    out.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
-    out.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
-    return out;
-}
-
 void writeSection(QByteArray &out, QLatin1StringView name, const GridModel &grid, Table table)
 {
     const int used = usedRows(grid);
@@ -87,7 +76,7 @@ void writeSection(QByteArray &out, QLatin1StringView name, const GridModel &grid
         QString row = QStringLiteral("<row");
         for (const Attribute &attribute : attributes(table))
             row += QLatin1Char(' ') + attribute.name + QLatin1String("=\"") +
-                   attributeText(grid.cell(r, attribute.column)) + QLatin1Char('"');
+                   DomWriter::escapeAttribute(grid.cell(r, attribute.column)) + QLatin1Char('"');
         row += QLatin1String("/>");
         out += row.toUtf8();
     }

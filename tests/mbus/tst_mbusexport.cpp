@@ -1,4 +1,5 @@
 #include "mbus/MBusExport.h"
+#include "mbus/MBusNetwork.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -84,6 +85,7 @@ private slots:
     void emptyListWritesNothing();
     void wirelessExport();
     void resultFiles();
+    void exportReadsBackAsANetwork();
 
 private:
     QString file(const QString &name) const { return dir.filePath(name); }
@@ -461,6 +463,48 @@ void TestMBusExport::resultFiles()
     QString error;
     QVERIFY(!Save_XML_File_DLL({m}, file(QStringLiteral("taken.xml")), &error));
     QVERIFY(!error.isEmpty());
+}
+
+// The network editor reads what the export writes, by the network file's reading rules.
+void TestMBusExport::exportReadsBackAsANetwork()
+{
+    TVariable_MBus maximum = record(13, 1, 5);
+    maximum.type_data = 21;
+    maximum.VIF_ASCII = QStringLiteral("kWh");
+    maximum.storage_number = 4294967295LL;
+    maximum.tarif = 3;
+    maximum.Type_Data_Vife = 41;
+    TSlave_MBus off = meter(7, QStringLiteral("87654321"), {record(2)});
+    off.Enable = false;
+    TSaveConfXML in;
+    in.File_Name = file(QStringLiteral("roundtrip.xml"));
+    in.Node_ID_Type = 1;
+    in.SND_NKE = 1;
+    QVERIFY(Save_XML_Conf_Wired(in, {meter(5, QStringLiteral("12345678"), {record(4), maximum}), off}));
+    const MBusNetwork::Loaded loaded = MBusNetwork::Load_Network(in.File_Name);
+    QVERIFY2(loaded.status == MBusNetwork::Loaded::Status::Loaded, qPrintable(loaded.error));
+    QCOMPARE(loaded.nodes.size(), 2);
+    const TNodo &n = loaded.nodes[0];
+    QCOMPARE(n.Node_ID_Primary, 5);
+    QCOMPARE(n.Node_ID_Secondary, 12345678);
+    QCOMPARE(n.Node_ID_Type, quint8(1));
+    QCOMPARE(n.Send_SNK, quint8(1));
+    QCOMPARE(n.Description, QStringLiteral("ZTQ"));
+    // The window's unchecked meter stays off in the network.
+    QVERIFY(n.Enable);
+    QVERIFY(!loaded.nodes[1].Enable);
+    QCOMPARE(n.Var_List.size(), 2);
+    const TVariabile &v = n.Var_List[1];
+    QCOMPARE(v.Type_Of_Data, 21);
+    QCOMPARE(v.VIF_ASCII, QStringLiteral("kWh"));
+    QCOMPARE(v.Function_Field, 2);
+    QCOMPARE(v.Dimension, 7);
+    QCOMPARE(v.Length, 5);
+    QCOMPARE(v.Storage_Number, 4294967295u);
+    QCOMPARE(v.Tariff, 3);
+    QCOMPARE(v.VIFE, quint8(41));
+    QCOMPARE(v.Position, quint8(2));
+    QCOMPARE(n.Var_List[0].Dimension, 2);
 }
 
 QTEST_GUILESS_MAIN(TestMBusExport)

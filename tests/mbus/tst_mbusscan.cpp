@@ -3,10 +3,11 @@
 #include "mbus/UMBusScanDecode.h"
 #include "texts/ULanguage.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <QtTest>
-
 
 using namespace MBusScan;
 
@@ -93,6 +94,7 @@ private slots:
     void pauseMidScanLeavesTheGatewayModeFirst();
     void wirelessScanOverUdpWithAKey();
     void privilegedWirelessPortGivesAClearMessage();
+    void commandLineScan();
 };
 
 void TestMBusScan::telegrams_data()
@@ -524,6 +526,45 @@ void TestMBusScan::progressLines()
     QVERIFY(!Slave_List_Line({3, 0, 0, 1}, texts));
 }
 
+// What the scanner reported, received on the test's thread as the window receives it: queued. (A signal
+// spy would record on the scanner's thread.)
+struct Reports : QObject {
+    explicit Reports(TMBusScanDecode &scanner)
+    {
+        connect(&scanner, &TMBusScanDecode::Slave_List, this,
+                [this](const ScanEvent &e) { lines.append(e); });
+        connect(&scanner, &TMBusScanDecode::Wired_Meter, this, [this](int i, const TSlave_MBus &m) {
+            wired.append({i, m});
+        });
+        connect(&scanner, &TMBusScanDecode::Wireless_Meter, this, [this](int i, const TSlave_wMBus &m) {
+            wireless.append({i, m});
+        });
+        connect(&scanner, &TMBusScanDecode::Key_Inserted, this, [this](int i, bool ok) {
+            keys.append({i, ok});
+        });
+        connect(&scanner, &TMBusScanDecode::Listening, this, [this] { ++listenings; });
+        connect(&scanner, &TMBusScanDecode::Mode_Confirmed, this, [this] { ++confirmations; });
+        connect(&scanner, &TMBusScanDecode::Scan_Error, this, [this](const QString &e) { errors.append(e); });
+        connect(&scanner, &TMBusScanDecode::Scan_Finished, this,
+                [this](TMBusType type, Result result, const QList<TSlave_MBus> &meters) {
+                    finished.append({type, result, meters});
+                });
+    }
+    struct Finish {
+        TMBusType type;
+        Result result;
+        QList<TSlave_MBus> meters;
+    };
+    QList<ScanEvent> lines;
+    QList<std::pair<int, TSlave_MBus>> wired;
+    QList<std::pair<int, TSlave_wMBus>> wireless;
+    QList<std::pair<int, bool>> keys;
+    int listenings = 0;
+    int confirmations = 0;
+    QStringList errors;
+    QList<Finish> finished;
+};
+
 // The real thing: the scanner on its thread, its socket on 127.0.0.1, the simulated gateway's UDP face on
 // another port.
 void TestMBusScan::scannerThreadOverUdp()
@@ -533,29 +574,28 @@ void TestMBusScan::scannerThreadOverUdp()
     face.model().addWiredMeter(2, 0x87654321, {wiredTelegrams()[1]});
     QVERIFY(face.listen(QHostAddress::LocalHost, 0));
     TMBusScanDecode scanner({QHostAddress::LocalHost, 0, face.port()});
-    QSignalSpy lines(&scanner, &TMBusScanDecode::Slave_List);
-    QSignalSpy meters(&scanner, &TMBusScanDecode::Wired_Meter);
-    QSignalSpy finished(&scanner, &TMBusScanDecode::Scan_Finished);
-    QSignalSpy confirmed(&scanner, &TMBusScanDecode::Mode_Confirmed);
+    Reports r(scanner);
 
     QVERIFY(scanner.Start_Scan(wired(saSecondaryAddress)));
     QVERIFY(scanner.In_Scan());
     QVERIFY(!scanner.Start_Scan(wired(saSecondaryAddress)));
-    QVERIFY(finished.wait(30000));
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 30000);
     QVERIFY(!scanner.In_Scan());
     QCOMPARE(scanner.Result(), Ok);
-    QCOMPARE(confirmed.size(), 1);
-    QCOMPARE(meters.size(), 2);
-    const auto all = finished.first().at(2).value<QList<TSlave_MBus>>();
+    QCOMPARE(r.finished[0].result, Ok);
+    QCOMPARE(r.confirmations, 1);
+    QCOMPARE(r.wired.size(), 2);
+    const QList<TSlave_MBus> all = r.finished[0].meters;
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].Secondary_Addresss, QStringLiteral("87654321"));
-    QCOMPARE(lines.last().first().value<ScanEvent>(), (ScanEvent{3, 0, 0, 2}));
+    QCOMPARE(r.lines.last(), (ScanEvent{3, 0, 0, 2}));
     QVERIFY(!face.model().analyzerMode());
 
     // The copies the window holds are its own: the next scan's clearing does not touch them.
     QVERIFY(scanner.Start_Scan(wired(saSecondaryAddress)));
-    QVERIFY(finished.wait(30000));
-    QCOMPARE(all[0].List_Var.size(), meters.first().at(1).value<TSlave_MBus>().List_Var.size());
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 2, 30000);
+    QCOMPARE(all[0].List_Var.size(), r.wired.first().second.List_Var.size());
+    QVERIFY(!all[0].List_Var.isEmpty());
 }
 
 void TestMBusScan::pauseMidScanLeavesTheGatewayModeFirst()
@@ -563,16 +603,15 @@ void TestMBusScan::pauseMidScanLeavesTheGatewayModeFirst()
     MBusFace face;
     QVERIFY(face.listen(QHostAddress::LocalHost, 0));
     TMBusScanDecode scanner({QHostAddress::LocalHost, 0, face.port()});
-    QSignalSpy lines(&scanner, &TMBusScanDecode::Slave_List);
-    QSignalSpy finished(&scanner, &TMBusScanDecode::Scan_Finished);
+    Reports r(scanner);
     WiredScanSettings s = wired(saPrimaryAddress);
     s.Baud = 300000; // short time-outs: 260 ms an address
     QVERIFY(scanner.Start_Scan(s));
-    QTRY_VERIFY_WITH_TIMEOUT(lines.size() >= 2, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(r.lines.size() >= 2, 10000);
     QVERIFY(face.model().analyzerMode());
     scanner.Pause();
-    QVERIFY(finished.wait(10000));
-    QCOMPARE(finished.first().at(1).value<MBusScan::Result>(), Ok);
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 10000);
+    QCOMPARE(r.finished[0].result, Ok);
     QVERIFY(!face.model().analyzerMode());
     QCOMPARE(face.model().requests().last(), QByteArray(DisableAnalyzer));
     // Paused: a new scan is accepted but takes no step until resumed.
@@ -582,7 +621,7 @@ void TestMBusScan::pauseMidScanLeavesTheGatewayModeFirst()
     scanner.Resume();
     QTRY_VERIFY_WITH_TIMEOUT(face.model().analyzerMode(), 5000);
     scanner.Abort_Scan();
-    QVERIFY(finished.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 2, 10000);
 }
 
 void TestMBusScan::wirelessScanOverUdpWithAKey()
@@ -595,49 +634,45 @@ void TestMBusScan::wirelessScanOverUdpWithAKey()
     if (!face.listen(simAddress, 0))
         QSKIP("127.0.0.2 cannot be bound here");
     TMBusScanDecode scanner({QHostAddress::LocalHost, 0, 0});
-    QSignalSpy frames(&scanner, &TMBusScanDecode::Wireless_Meter);
-    QSignalSpy keys(&scanner, &TMBusScanDecode::Key_Inserted);
-    QSignalSpy finished(&scanner, &TMBusScanDecode::Scan_Finished);
-    QSignalSpy listening(&scanner, &TMBusScanDecode::Listening);
+    Reports r(scanner);
     WirelessScanSettings s = radio(15);
     s.IP_COM = simAddress.toString();
     s.Port = face.port();
     QVERIFY(scanner.Start_Scan_Wireless(s));
-    QVERIFY(frames.wait(10000));
-    QVERIFY(frames.last().at(1).value<TSlave_wMBus>().Cripted);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.wireless.isEmpty(), 10000);
+    QVERIFY(r.wireless.first().second.Cripted);
     WirelessKey key;
     key.fill(0x5A);
     scanner.Insert_Wireless_Key(0, key);
-    QVERIFY(keys.wait(5000));
-    QCOMPARE(keys.first().at(1).toBool(), true);
-    QTRY_VERIFY_WITH_TIMEOUT(listening.size() == 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(r.keys.size(), 1, 5000);
+    QCOMPARE(r.keys.first(), (std::pair<int, bool>{0, true}));
+    QTRY_COMPARE_WITH_TIMEOUT(r.listenings, 2, 10000);
     QCOMPARE(face.model().registers().value(485), 0x5A);
     // The fresh copy after the key carries it, for the export.
     bool withKey = false;
-    for (const QList<QVariant> &f : std::as_const(frames))
-        withKey = withKey || f.at(1).value<TSlave_wMBus>().Enable_Key;
+    for (const auto &[index, meter] : std::as_const(r.wireless))
+        withKey = withKey || meter.Enable_Key;
     QVERIFY(withKey);
     scanner.Stop_Scan();
-    QVERIFY(finished.wait(5000));
-    QCOMPARE(finished.first().at(0).value<TMBusType>(), mtWireless);
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 5000);
+    QCOMPARE(r.finished[0].type, mtWireless);
     QVERIFY(!face.model().configurationMode());
 }
 
 void TestMBusScan::privilegedWirelessPortGivesAClearMessage()
 {
     TMBusScanDecode scanner({QHostAddress::LocalHost, 0, 0});
-    QSignalSpy errors(&scanner, &TMBusScanDecode::Scan_Error);
-    QSignalSpy finished(&scanner, &TMBusScanDecode::Scan_Finished);
+    Reports r(scanner);
     // A port another socket holds cannot be bound by anyone, root included.
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress::LocalHost, 0));
     WirelessScanSettings s = radio(1);
     s.Port = holder.localPort();
     QVERIFY(scanner.Start_Scan_Wireless(s));
-    QVERIFY(finished.wait(5000));
-    QCOMPARE(finished.first().at(1).value<MBusScan::Result>(), TransportFailed);
-    QCOMPARE(errors.size(), 1);
-    QVERIFY(errors.first().first().toString().contains(QString::number(s.Port)));
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 1, 5000);
+    QCOMPARE(r.finished[0].result, TransportFailed);
+    QCOMPARE(r.errors.size(), 1);
+    QVERIFY(r.errors.first().contains(QString::number(s.Port)));
     QVERIFY(!scanner.In_Scan());
 
     s.Port = 1000;
@@ -645,8 +680,54 @@ void TestMBusScan::privilegedWirelessPortGivesAClearMessage()
     if (probe.bind(QHostAddress::LocalHost, s.Port))
         QSKIP("this user may bind ports below 1024");
     QVERIFY(scanner.Start_Scan_Wireless(s));
-    QVERIFY(finished.wait(5000));
-    QVERIFY(errors.last().first().toString().contains(QStringLiteral("1024")));
+    QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 2, 5000);
+    QVERIFY(r.errors.last().contains(QStringLiteral("1024")));
+}
+
+void TestMBusScan::commandLineScan()
+{
+    MBusFace face;
+    face.model().addWiredMeter(3, 0x12345678, {wiredTelegrams()[0]});
+    face.model().addWiredMeter(4, 0x12345679, {wiredTelegrams()[1]});
+    QVERIFY(face.listen(QHostAddress::LocalHost, 0));
+    QTemporaryDir dir;
+    const QString exported = dir.filePath(QStringLiteral("net.xml"));
+    const QString results = dir.filePath(QStringLiteral("scan.xml"));
+    QProcess cli;
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("scan"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
+               QStringLiteral("--gateway-port"), QString::number(face.port()), QStringLiteral("--local-port"),
+               QStringLiteral("0"), QStringLiteral("--secondary"), QStringLiteral("--snd-nke"),
+               QStringLiteral("--export"), exported, QStringLiteral("--results"), results});
+    // The simulated gateway answers from this thread's event loop while the tool runs.
+    QSignalSpy done(&cli, &QProcess::finished);
+    QVERIFY(done.wait(60000));
+    QCOMPARE(cli.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(cli.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.mid(0, 5),
+             (QStringList{QStringLiteral("Start Scan By Secondary Address"), QStringLiteral("ID = 12345678"),
+                          QStringLiteral("ID = 12345679"), QStringLiteral("Finish Scan By Secondary Address"),
+                          QStringLiteral("Number of Slaves: 2")}));
+    QVERIFY(face.model().requests().contains(Build_SND_NKE(SelectedAddress)));
+    QFile net(exported);
+    QVERIFY(net.open(QIODevice::ReadOnly));
+    const QByteArray xml = net.readAll();
+    QVERIFY(
+        xml.startsWith("<M-Bus_Network><Nodo Node_Enable=\"1\" ID_Primary=\"3\" ID_Secondary=\"12345678\" "
+                       "Node_ID_Type=\"1\" Descrizione=\"ZTQ\" Send_SND_NKE=\"1\""));
+    QVERIFY(QFile::exists(results));
+
+    // A gateway that does not answer: the window's message and a failing exit status.
+    MBusFace silent;
+    silent.model().setSilent(true);
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+              {QStringLiteral("scan"), QStringLiteral("--ip"), QStringLiteral("127.0.0.1"),
+               QStringLiteral("--gateway-port"), QString::number(silent.port()),
+               QStringLiteral("--local-port"), QStringLiteral("0")});
+    QVERIFY(done.wait(60000));
+    QCOMPARE(cli.exitCode(), 1);
+    QVERIFY(cli.readAllStandardError().contains("Error! Device Analyzer not found"));
 }
 
 QTEST_GUILESS_MAIN(TestMBusScan)

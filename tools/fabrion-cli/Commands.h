@@ -15,3 +15,4 @@ int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdGsd(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
+int cmdScan(const QStringList &args, CliStreams io);

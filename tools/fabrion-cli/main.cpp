@@ -17,13 +17,20 @@ constexpr Command Commands[] = {
     {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
     {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
      cmdGsdml},
-    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)", cmdGsd},
+    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)",
+     cmdGsd},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",
      cmdUpdate},
+    {"scan",
+     "scan --ip ADDRESS [--secondary] [--baud N] [--reset] [--snd-nke] [--cut-after N] [--export FILE]\n"
+     "                             [--results FILE] [--gateway-port N] [--local-port N]\n"
+     "       scan --wireless --ip ADDRESS --port N --mode S|T|N1|N2|C --channel N --seconds S\n"
+     "                             scan an M-Bus network through a gateway (see README)",
+     cmdScan},
 };
 
 void usage(QTextStream &err)
