@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTreeView>
+#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -212,7 +213,7 @@ private slots:
     void closingMidScanLeavesTheGatewayMode();
     void savingAConfigurationAndAppending();
     void savingStartAddressesPerNode();
-    void wirelessPortIsChecked();
+    void wirelessPortTypedAndBound();
     void wirelessScanGridKeyAndSave();
     void languageChangeReachesTheDialogs();
     void mainWindowAsksBeforeAnExistingNetwork();
@@ -829,7 +830,7 @@ void TestScanDecode::savingStartAddressesPerNode()
     QCOMPARE(variableAttribute(node, 0, "ModReg"), QStringLiteral("103"));
 }
 
-void TestScanDecode::wirelessPortIsChecked()
+void TestScanDecode::wirelessPortTypedAndBound()
 {
     WindowFixture f(1);
     f.child<QComboBox>("CB_ScanMethod")->setCurrentIndex(1);
@@ -841,6 +842,17 @@ void TestScanDecode::wirelessPortIsChecked()
         QCOMPARE(f.window.formStyle(), 1);
         QVERIFY(!f.window.scanner()->In_Scan());
     }
+    // A port the system will not bind: the scanner's reason is shown and the options come back.
+    QUdpSocket holder;
+    QVERIFY(holder.bind(QHostAddress::LocalHost, 0));
+    f.window.scanner()->Set_Endpoints({QHostAddress::LocalHost, 0, 0});
+    f.world.messages.shown.clear();
+    f.child<QLineEdit>("E_Port")->setText(QString::number(holder.localPort()));
+    f.click("Btn_StartScan");
+    QCOMPARE(f.window.formStyle(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(f.window.formStyle(), 1, 10000);
+    QCOMPARE(f.world.messages.shown.size(), 1);
+    QVERIFY(f.world.messages.last().contains(QString::number(holder.localPort())));
 }
 
 void TestScanDecode::wirelessScanGridKeyAndSave()
