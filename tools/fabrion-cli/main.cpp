@@ -31,6 +31,10 @@ constexpr Command Commands[] = {
      "       scan --wireless --ip ADDRESS --port N --mode S|T|N1|N2|C --channel N --seconds S\n"
      "                             scan an M-Bus network through a gateway (see README)",
      cmdScan},
+    {"dcp",
+     "dcp identify|set-name|set-ip|signal --interface IF [--mac MAC] ...\n"
+     "                             find PROFINET devices on one interface, name them, give them an address",
+     cmdDcp},
 };
 
 void usage(QTextStream &err)
