@@ -132,6 +132,7 @@ bool MBusScanMachine::Start_Scan(const WiredScanSettings &settings)
     SND_NKE = settings.SNDNKE;
     Cut_After = settings.CutAfter;
     MBusType = mtWired;
+    gatewayPort_ = nextGatewayPort_;
     ComPort = settings.SelHard == shSerial ? settings.IP_COM : QString();
     IP_Address = settings.SelHard == shEthernet ? settings.IP_COM : QString();
     WiredSlaveList.clear();

@@ -83,8 +83,9 @@ public:
 
     MBusScanMachine(MBusScanTransport &transport, MBusScanSink &sink, Ticks ticks, MBusDecodeContext context);
 
-    // The gateway's port for wired scans (the wireless scan has its own in its settings).
-    void setGatewayPort(quint16 port) { gatewayPort_ = port; }
+    // The gateway's port for the wired scans that start after this (the wireless scan has its own in its
+    // settings).
+    void setGatewayPort(quint16 port) { nextGatewayPort_ = port; }
     void setLocalPort(quint16 port) { localPort_ = port; }
     void setSaveXMLFile(const QString &fileName) { SaveXMLFile = fileName; }
 
@@ -138,6 +139,7 @@ private:
     Ticks ticks_;
     MBusDecodeContext context_;
     quint16 gatewayPort_ = MBusScan::GatewayPort;
+    quint16 nextGatewayPort_ = MBusScan::GatewayPort;
     quint16 localPort_ = MBusScan::GatewayPort;
 
     bool FInScan = false;

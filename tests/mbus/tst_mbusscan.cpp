@@ -92,9 +92,11 @@ private slots:
 
     void scannerThreadOverUdp();
     void pauseMidScanLeavesTheGatewayModeFirst();
+    void destroyingTheScannerMidScanLeavesTheGatewayMode();
     void wirelessScanOverUdpWithAKey();
     void privilegedWirelessPortGivesAClearMessage();
     void commandLineScan();
+    void simulatorProgramChecksItsMeters();
 };
 
 void TestMBusScan::telegrams_data()
@@ -624,6 +626,23 @@ void TestMBusScan::pauseMidScanLeavesTheGatewayModeFirst()
     QTRY_COMPARE_WITH_TIMEOUT(r.finished.size(), 2, 10000);
 }
 
+void TestMBusScan::destroyingTheScannerMidScanLeavesTheGatewayMode()
+{
+    MBusFace face;
+    QVERIFY(face.listen(QHostAddress::LocalHost, 0));
+    {
+        TMBusScanDecode scanner({QHostAddress::LocalHost, 0, face.port()});
+        Reports r(scanner);
+        QVERIFY(scanner.Start_Scan(wired(saPrimaryAddress)));
+        QTRY_VERIFY_WITH_TIMEOUT(r.lines.size() >= 1, 10000);
+        // A changed gateway port applies to the next scan, not to this one.
+        scanner.Set_Endpoints({QHostAddress::LocalHost, 0, quint16(face.port() + 1)});
+        QTest::qWait(100);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!face.model().analyzerMode(), 5000);
+    QCOMPARE(face.model().requests().last(), QByteArray(DisableAnalyzer));
+}
+
 void TestMBusScan::wirelessScanOverUdpWithAKey()
 {
     // Both ends use the same port number, as the gateway does: the simulator on 127.0.0.2.
@@ -728,6 +747,23 @@ void TestMBusScan::commandLineScan()
     QVERIFY(done.wait(60000));
     QCOMPARE(cli.exitCode(), 1);
     QVERIFY(cli.readAllStandardError().contains("Error! Device Analyzer not found"));
+}
+
+void TestMBusScan::simulatorProgramChecksItsMeters()
+{
+    const QString telegramFile = QStringLiteral(FABRION_TEST_DATA "/mbus/wired.txt");
+    const QStringList bad[] = {
+        {QStringLiteral("--meter"), QStringLiteral("251:12345678:") + telegramFile},
+        {QStringLiteral("--meter"), QStringLiteral("1:12345678:/nonexistent/telegrams.txt")},
+        {QStringLiteral("--meter"), QStringLiteral("1:1234567G:") + telegramFile},
+        {QStringLiteral("--radio"), QStringLiteral("other")}};
+    for (const QStringList &args : bad) {
+        QProcess program;
+        program.start(QStringLiteral(FABRION_BIN_DIR "/gateway-sim"), args);
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitCode(), 2);
+        QVERIFY(!program.readAllStandardError().isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMBusScan)

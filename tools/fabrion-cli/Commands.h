@@ -16,4 +16,5 @@ int cmdGsd(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
 int cmdScan(const QStringList &args, CliStreams io);
+int cmdCheck(const QStringList &args, CliStreams io);
 int cmdDcp(const QStringList &args, CliStreams io);

@@ -1,5 +1,8 @@
 #include "MBusFace.h"
 
+#include "Loopback.h"
+
+#include <QCommandLineParser>
 #include <QNetworkDatagram>
 #include <QTimer>
 #include <QUdpSocket>
@@ -14,9 +17,9 @@ MBusFace::MBusFace(QObject *parent)
 
 bool MBusFace::listen(const QHostAddress &address, quint16 port, QString *error)
 {
-    if (!address.isLoopback()) {
+    if (!isLoopbackOnly(address)) {
         if (error)
-            *error = QStringLiteral("%1 is not a loopback address").arg(address.toString());
+            *error = refusedAddressMessage(address.toString());
         return false;
     }
     if (!socket_->bind(address, port)) {
@@ -67,4 +70,60 @@ void MBusFace::sendFrames()
         socket_->writeDatagram(frame, peer_, peerPort_);
     if (frameIntervalMs_ > 0)
         frames_->start(frameIntervalMs_);
+}
+
+bool MBusFaceOptions::apply(const QCommandLineParser &parser, MBusFace &face, quint16 &listenPort,
+                            QString &error) const
+{
+    bool ok = false;
+    const uint portValue = parser.value(port).toUInt(&ok);
+    if (!ok || portValue > 65535) {
+        error = QStringLiteral("%1 is not a port").arg(parser.value(port));
+        return false;
+    }
+    listenPort = quint16(portValue);
+    MBusGatewayModel &model = face.model();
+    for (const QString &spec : parser.values(meter)) {
+        const QStringList parts = spec.split(u':');
+        bool okPrimary = false, okId = false;
+        const int primary = parts.value(0).toInt(&okPrimary);
+        const quint32 id = parts.value(1).toUInt(&okId, 16);
+        QString readError;
+        const QList<QByteArray> telegrams =
+            parts.size() < 3 ? QList<QByteArray>()
+                             : MBusGatewayModel::readTelegramFile(parts.mid(2).join(u':'), &readError);
+        if (!okPrimary || primary < 0 || primary > 250 || !okId || telegrams.isEmpty()) {
+            error = QStringLiteral(
+                        "--meter wants PRIMARY:ID:FILE with PRIMARY 0..250 and telegrams in FILE, not %1%2")
+                        .arg(spec, readError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(readError));
+            return false;
+        }
+        model.addWiredMeter(primary, id, telegrams);
+    }
+    if (parser.isSet(radioFrames)) {
+        QString readError;
+        const QList<QByteArray> frames =
+            MBusGatewayModel::readTelegramFile(parser.value(radioFrames), &readError);
+        if (!readError.isEmpty()) {
+            error = readError;
+            return false;
+        }
+        for (const QByteArray &frame : frames)
+            model.addWirelessFrame(frame);
+    }
+    const QString module = parser.value(radio).toLower();
+    if (module == QLatin1String("none"))
+        model.setRadio(MBusGatewayModel::Radio::None);
+    else if (module == QLatin1String("radiocrafts"))
+        model.setRadio(MBusGatewayModel::Radio::RadioCrafts);
+    else if (module == QLatin1String("telit"))
+        model.setRadio(MBusGatewayModel::Radio::Telit);
+    else {
+        error = QStringLiteral("--radio is telit, radiocrafts or none, not %1").arg(module);
+        return false;
+    }
+    model.setRefuseModes(parser.isSet(refuse));
+    face.setFrameInterval(parser.value(interval).toInt());
+    face.setAnswerDelay(parser.value(delay).toInt());
+    return true;
 }

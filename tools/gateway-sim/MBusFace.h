@@ -6,8 +6,11 @@
 
 #include "MBusGatewayModel.h"
 
+#include <QCommandLineOption>
 #include <QHostAddress>
 #include <QObject>
+
+class QCommandLineParser;
 
 class QTimer;
 class QUdpSocket;
@@ -42,4 +45,39 @@ private:
     int frameIntervalMs_ = 0;
     int answerDelayMs_ = 0;
     bool wasListening_ = false;
+};
+
+// The M-Bus port's command-line options, for the simulator's program.
+struct MBusFaceOptions {
+    QCommandLineOption port{QStringLiteral("mbus-port"),
+                            QStringLiteral("M-Bus port (default 10000; 0: none)."), QStringLiteral("PORT"),
+                            QStringLiteral("10000")};
+    QCommandLineOption meter{
+        QStringLiteral("meter"),
+        QStringLiteral("A wired meter on the M-Bus port: primary address (0..250), "
+                       "identification (8 digits), telegram file (one long frame a line). "
+                       "Repeatable."),
+        QStringLiteral("PRIMARY:ID:FILE")};
+    QCommandLineOption radioFrames{QStringLiteral("radio-frames"),
+                                   QStringLiteral("File of radio frames the radio module hands over."),
+                                   QStringLiteral("FILE")};
+    QCommandLineOption radio{QStringLiteral("radio"), QStringLiteral("telit (default), radiocrafts or none."),
+                             QStringLiteral("MODULE"), QStringLiteral("telit")};
+    QCommandLineOption interval{
+        QStringLiteral("frame-interval"),
+        QStringLiteral("ms between repeats of the radio frames (default 1000; 0: once)."),
+        QStringLiteral("MS"), QStringLiteral("1000")};
+    QCommandLineOption delay{QStringLiteral("answer-delay"),
+                             QStringLiteral("ms before each answer on the M-Bus port (default 0)."),
+                             QStringLiteral("MS"), QStringLiteral("0")};
+    QCommandLineOption refuse{
+        QStringLiteral("refuse-modes"),
+        QStringLiteral("Answer the analyzer and configuration mode commands with something else.")};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {port, meter, radioFrames, radio, interval, delay, refuse};
+    }
+    // Sets `face` up from the parsed options and gives the port to listen on; false with `error`.
+    bool apply(const QCommandLineParser &parser, MBusFace &face, quint16 &listenPort, QString &error) const;
 };

@@ -38,6 +38,7 @@ public:
     // The answers to one request, in order (usually none or one).
     QList<QByteArray> handle(const QByteArray &request);
 
+    int wiredMeterCount() const { return int(meters_.size()); }
     bool analyzerMode() const { return analyzer_; }
     bool configurationMode() const { return configuration_; }
     // The radio module left its command mode ("ATO"): it hands over radio frames now.
