@@ -22,8 +22,12 @@ public:
     virtual void error(QObject *owner, const QString &text) = 0;
     virtual void information(QObject *owner, const QString &text) = 0;
     virtual bool question(QObject *owner, const QString &text, QuestionIcon icon) = 0;
-    // Confirmation icon; closing the box is Cancel.
-    virtual Answer questionYesNoCancel(QObject *owner, const QString &text) = 0;
+    // Confirmation icon; closing the box is Cancel. A double without a Cancel answer (a benchmark's, say)
+    // answers as its question() does.
+    virtual Answer questionYesNoCancel(QObject *owner, const QString &text)
+    {
+        return question(owner, text, QuestionIcon::Confirmation) ? Answer::Yes : Answer::No;
+    }
 };
 
 // Starts a program and waits for it to end, at most timeoutMs. While it waits, the windows keep painting
