@@ -12,14 +12,22 @@
 
 class QObject;
 
-// Modal message boxes: error (error icon, OK), information, and questions answered Yes (true) or No.
+// Modal message boxes: error (error icon, OK), information, and questions answered Yes (true) or No, or
+// Yes, No or Cancel.
 class Messages {
 public:
     enum class QuestionIcon { Confirmation, Warning };
+    enum class Answer { Yes, No, Cancel };
     virtual ~Messages() = default;
     virtual void error(QObject *owner, const QString &text) = 0;
     virtual void information(QObject *owner, const QString &text) = 0;
     virtual bool question(QObject *owner, const QString &text, QuestionIcon icon) = 0;
+    // Confirmation icon; closing the box is Cancel. A double without a Cancel answer (a benchmark's, say)
+    // answers as its question() does.
+    virtual Answer questionYesNoCancel(QObject *owner, const QString &text)
+    {
+        return question(owner, text, QuestionIcon::Confirmation) ? Answer::Yes : Answer::No;
+    }
 };
 
 // Starts a program and waits for it to end, at most timeoutMs. While it waits, the windows keep painting
@@ -69,13 +77,14 @@ public:
 struct EchoOutcome {
     enum class Kind { Reply, NoReply, Error };
     Kind kind = Kind::NoReply;
-    int bytes = 0;  // size of the reply, for Reply
+    int bytes = 0; // size of the reply, for Reply
     QString error; // for Error: why, in words fit for the user
 };
 
 class Echo {
 public:
     virtual ~Echo() = default;
-    virtual void request(const QString &host, int timeoutMs, std::function<void(const EchoOutcome &)> done) = 0;
+    virtual void request(const QString &host, int timeoutMs,
+                         std::function<void(const EchoOutcome &)> done) = 0;
     virtual void cancel() = 0;
 };

@@ -15,6 +15,16 @@ bool FakeMessages::question(QObject *, const QString &text, QuestionIcon icon)
     return answer;
 }
 
+Messages::Answer FakeMessages::questionYesNoCancel(QObject *, const QString &text)
+{
+    shown.append({Kind::Question, text, QuestionIcon::Confirmation});
+    if (threeWayAnswers.empty())
+        return Answer::Cancel;
+    const Answer answer = threeWayAnswers.front();
+    threeWayAnswers.pop_front();
+    return answer;
+}
+
 QStringList FakeMessages::texts() const
 {
     QStringList list;

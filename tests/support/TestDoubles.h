@@ -27,12 +27,14 @@ public:
     void error(QObject *, const QString &text) override { shown.append({Kind::Error, text}); }
     void information(QObject *, const QString &text) override { shown.append({Kind::Information, text}); }
     bool question(QObject *, const QString &text, QuestionIcon icon) override;
+    Answer questionYesNoCancel(QObject *, const QString &text) override;
 
     QStringList texts() const;
     QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
 
     QList<Shown> shown;
-    std::deque<bool> answers; // answers to questions, in order; No when it runs out
+    std::deque<bool> answers;           // answers to questions, in order; No when it runs out
+    std::deque<Answer> threeWayAnswers; // answers to Yes/No/Cancel questions; Cancel when it runs out
 };
 
 class FakeLauncher final : public Launcher {
@@ -86,7 +88,10 @@ public:
     void cancel() override;
     // Delivers the held request's outcome, if any.
     void release();
-    std::function<qint64()> ticks() { return [this] { return now; }; }
+    std::function<qint64()> ticks()
+    {
+        return [this] { return now; };
+    }
 
     std::deque<Step> script;
     Step whenScriptEnds{EchoOutcome::Kind::NoReply, 410};

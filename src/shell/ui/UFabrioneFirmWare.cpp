@@ -7,6 +7,7 @@
 #include "descriptions/ui/ProfibusGsdStep.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
+#include "mbus/ui/UScanDecode.h"
 #include "params/ui/UParGen.h"
 #include "shell/Configurations.h"
 #include "shell/Settings.h"
@@ -178,17 +179,39 @@ TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
     return FAdvanceFunctions;
 }
 
+TFScanDecode *TFFabrioneFirmWare::scanDecode()
+{
+    // Its scanner thread is made with it: on first use, never at start-up.
+    if (!FScanDecode)
+        FScanDecode = new TFScanDecode(ctx_, this);
+    return FScanDecode;
+}
+
+void TFFabrioneFirmWare::Scan_Decode()
+{
+    if (QFileInfo::exists(state_.MBusNetworkFile) &&
+        !ctx_.messages.question(this, state_.texts[973], Messages::QuestionIcon::Warning))
+        return;
+    TFScanDecode *window = scanDecode();
+    window->XML_Code_Dev = 0;
+    window->FileName_MBus = state_.MBusNetworkFile;
+    window->Form_Type = 0;
+    window->exec();
+}
+
 void TFFabrioneFirmWare::Change_Language()
 {
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    // The table family's editors take them in the order of familyMembers().
+    // The table family's editors take them in the order of familyMembers(); Scan & Decode passes them on
+    // to its three small dialogs.
     QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,    FNew_Project,
                                       FOpenConf, FParGen,           FSoftOptions};
     for (const TableFamily::Member *member : familyMembers())
         windows.append(member == &SetAccess::description() ? FSetAccess : tableEditors_.value(member));
     windows.append(FAdvanceFunctions);
+    windows.append(FScanDecode);
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -298,6 +321,7 @@ void TFFabrioneFirmWare::layOutControls()
     // Hidden in this variant; the editor's modal result changes nothing here.
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
                         [this] { setAccessEditor()->exec(); });
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ScanDecode")), [this] { Scan_Decode(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

@@ -19,6 +19,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFParGen;
 class TFProfinetFileName;
+class TFScanDecode;
 class TFSoftOptions;
 class TFSetAccess;
 class TFTableEditor;
@@ -73,9 +74,11 @@ public:
     DeviceDiscoveryDialog *deviceDiscovery();
     DeviceDiscoveryDialog *FDeviceDiscovery = nullptr;
     TFAdvanceFunctions *advanceFunctions();
+    TFScanDecode *scanDecode();
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
+    TFScanDecode *FScanDecode = nullptr;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
 
@@ -89,6 +92,8 @@ private:
     void Create_Dialogs();
     void layOutControls();
     void Btn_SNMP_MIB_Click();
+    // The hidden Scan & Decode step: asks before a scan whose export would add to an existing network.
+    void Scan_Decode();
     void Create_New_Project();
     void Open_Project();
     void PROFINET_XML();

@@ -8,4 +8,5 @@ public:
     void error(QObject *owner, const QString &text) override;
     void information(QObject *owner, const QString &text) override;
     bool question(QObject *owner, const QString &text, QuestionIcon icon) override;
+    Answer questionYesNoCancel(QObject *owner, const QString &text) override;
 };
