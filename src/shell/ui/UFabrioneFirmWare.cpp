@@ -2,7 +2,8 @@
 
 #include "advanced/ui/UAdvanceFunctions.h"
 #include "common/Product.h"
-#include "descriptions/ui/ProfibusGsdStep.h"
+#include "descriptions/DescriptionText.h"
+#include "descriptions/ui/DescriptionSteps.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
 #include "params/ui/UParGen.h"
@@ -262,6 +263,15 @@ void TFFabrioneFirmWare::layOutControls()
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });
+    chooseEdsFile = ::chooseEdsFile;
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_CANopen_EDS")), [this] {
+        const QDir project(state_.ProjectDir);
+        Build_EDS_File(ctx_, this, chooseEdsFile, project.filePath(DescriptionText::PdoAccessFileName),
+                       project.filePath(DescriptionText::SdoServerFileName));
+    });
+    chooseMibFile = ::chooseMibFile;
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_SNMP_MIB")),
+                        [this] { Build_MIB_File(ctx_, this, chooseMibFile); });
 }
 
 void TFFabrioneFirmWare::Set_Lang()

@@ -64,6 +64,9 @@ public:
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
+    // Likewise for the hidden EDS and MIB steps.
+    std::function<QString(QWidget *owner, const QString &directory)> chooseEdsFile;
+    std::function<QString(QWidget *owner, const QString &directory)> chooseMibFile;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
