@@ -10,9 +10,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -128,6 +133,7 @@ private slots:
     void edsTimeOfDay_data();
     void edsTimeOfDay();
     void edsGrammarOfFullTables();
+    void edsReadByAnIndependentReader();
     void edsPdoCells_data();
     void edsPdoCells();
     void edsSdoObjects();
@@ -863,6 +869,85 @@ void TestDescriptions::edsGrammarOfFullTables()
     broken = *document;
     broken.replace("DefaultValue=0x70000108", "DefaultValue=0x70000908");
     QVERIFY(!edsProblem(broken).isEmpty());
+}
+
+void TestDescriptions::edsReadByAnIndependentReader()
+{
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    const QString reader = QStringLiteral(FABRION_TEST_DATA "/../descriptions/eds-reader");
+    if (node.isEmpty() || !QFileInfo::exists(reader + QStringLiteral("/node_modules/canopen/package.json")))
+        QSKIP("the EDS reader is not installed (scripts/install-deps.sh installs it with npm)");
+    const auto read = [&](const QByteArray &document) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("device.eds")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(document) != document.size())
+            return QJsonObject();
+        file.close();
+        QProcess run;
+        run.start(node, {reader + QStringLiteral("/read-eds.js"), file.fileName()});
+        run.waitForFinished(30000);
+        if (run.exitCode() != 0)
+            qWarning("%s", run.readAllStandardError().constData());
+        return QJsonDocument::fromJson(run.readAllStandardOutput()).object();
+    };
+    const auto pdos = [](const QJsonValue &list) {
+        QStringList found;
+        for (const QJsonValue pdo : list.toArray()) {
+            QStringList mapped;
+            for (const QJsonValue name : pdo[QLatin1String("mapped")].toArray())
+                mapped << name.toString();
+            found << QStringLiteral("%1:%2").arg(pdo[QLatin1String("cobId")].toInt()).arg(mapped.join(u','));
+        }
+        return found;
+    };
+
+    const QJsonObject example = read(goldenFile("example.eds"));
+    QVERIFY(!example.isEmpty());
+    const QJsonObject objects = example[QLatin1String("objects")].toObject();
+    QCOMPARE(objects.keys(),
+             (QStringList{"1000", "1001", "1005", "1006", "1008", "1014", "1016", "1017", "1018", "1029",
+                          "1280", "1400", "1600", "1800", "1A00", "2000", "2001", "7000", "7050"}));
+    QCOMPARE(pdos(example[QLatin1String("receivePdos")]), QStringList{QStringLiteral("513:b1,b2")});
+    QCOMPARE(pdos(example[QLatin1String("transmitPdos")]), QStringList{QStringLiteral("385:l1")});
+    const QJsonObject object2000 = objects[QLatin1String("2000")][QLatin1String("subs")].toObject();
+    QCOMPARE(object2000.keys(), (QStringList{"0", "1", "3"}));
+    QCOMPARE(object2000[QLatin1String("0")][QLatin1String("value")].toInt(), 3);
+    QCOMPARE(object2000[QLatin1String("1")][QLatin1String("dataType")].toInt(), 6); // UNSIGNED16
+    QCOMPARE(object2000[QLatin1String("1")][QLatin1String("accessType")].toString(), QStringLiteral("ro"));
+    QCOMPARE(object2000[QLatin1String("3")][QLatin1String("dataType")].toInt(), 7); // UNSIGNED32
+    QCOMPARE(object2000[QLatin1String("3")][QLatin1String("accessType")].toString(), QStringLiteral("rw"));
+    QCOMPARE(objects[QLatin1String("2001")][QLatin1String("subs")].toObject().keys(),
+             (QStringList{"0", "10"}));
+
+    // Full tables: 30 PDOs each way, each mapping as many bytes as its Dimension.
+    EdsInput input;
+    QStringList receive;
+    QStringList transmit;
+    for (int i = 0; i < CanopenEds::MaxPdos; ++i) {
+        input.receivePdo.append({QString::number(0x200 + i), QString::number(i % 8 + 1)});
+        input.transmitPdo.append({QString::number(0x180 + i), QString::number(8 - i % 8)});
+    }
+    const std::optional<QByteArray> document = canopenEdsDocument(input, clockAt(18, 45));
+    QVERIFY(document);
+    const QJsonObject full = read(*document);
+    QCOMPARE(full[QLatin1String("nrOfRXPDO")].toInt(), 30);
+    QCOMPARE(full[QLatin1String("nrOfTXPDO")].toInt(), 30);
+    QStringList receivePdos = pdos(full[QLatin1String("receivePdos")]);
+    QStringList transmitPdos = pdos(full[QLatin1String("transmitPdos")]);
+    // The reader lists PDOs in its own order of object keys, not by index.
+    const auto byCobId = [](const QString &a, const QString &b) {
+        return a.section(u':', 0, 0).toInt() < b.section(u':', 0, 0).toInt();
+    };
+    std::sort(receivePdos.begin(), receivePdos.end(), byCobId);
+    std::sort(transmitPdos.begin(), transmitPdos.end(), byCobId);
+    QCOMPARE(receivePdos.size(), 30);
+    QCOMPARE(transmitPdos.size(), 30);
+    for (int i = 0; i < CanopenEds::MaxPdos; ++i) {
+        QCOMPARE(receivePdos[i].section(u':', 0, 0).toInt(), 0x200 + i);
+        QCOMPARE(receivePdos[i].section(u':', 1).split(u',').size(), i % 8 + 1);
+        QCOMPARE(transmitPdos[i].section(u':', 0, 0).toInt(), 0x180 + i);
+        QCOMPARE(transmitPdos[i].section(u':', 1).split(u',').size(), 8 - i % 8);
+    }
 }
 
 void TestDescriptions::edsPdoCells_data()
