@@ -2,7 +2,6 @@
 
 #include "common/DomXml.h"
 #include "common/Product.h"
-#include "params/ParGen.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -77,13 +76,6 @@ QString withDefaultExtension(const QString &path, QLatin1StringView extension)
     if (!QFileInfo(path).suffix().isEmpty())
         return path;
     return path + QLatin1Char('.') + extension;
-}
-
-std::optional<qint64> cellInteger(const QString &text)
-{
-    // TO BE REPLACED by the table editors' conversion once it is merged.
-    const std::optional<qint32> value = ParGen::toInteger(text);
-    return value ? std::optional<qint64>(*value) : std::nullopt;
 }
 
 } // namespace DescriptionText

@@ -45,11 +45,4 @@ std::optional<QList<QList<QDomElement>>> tableRows(const QString &path, const QS
 // extension does.
 QString withDefaultExtension(const QString &path, QLatin1StringView extension);
 
-// TO BE REPLACED by the table members' file names.
-inline constexpr QLatin1StringView PdoAccessFileName{"PDO_Access.xml"};
-inline constexpr QLatin1StringView SdoServerFileName{"SDO_Server_Access.xml"};
-
-// A table cell as the table editors read it; nullopt when it is not a number.
-std::optional<qint64> cellInteger(const QString &text);
-
 } // namespace DescriptionText

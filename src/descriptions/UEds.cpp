@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "descriptions/DescriptionText.h"
+#include "tables/TableFamily.h"
 
 #include <QDir>
 
@@ -32,6 +33,12 @@ QString timeOfDay(const QTime &time)
 namespace {
 
 using DescriptionText::hex;
+
+// The PDO and SDO server editors accept hexadecimal cells, so their files may hold them.
+std::optional<qint32> cellInteger(const QString &text)
+{
+    return TableFamily::toInteger(text, TableFamily::NumberForm::DecimalOrHex);
+}
 
 // The application variables of PDO i are named by entry i; "j" and "k" come before "i" on purpose, as the
 // gateway's firmware names them.
@@ -312,9 +319,8 @@ QList<PdoEntry> pdoEntries(const QList<PdoRow> &rows)
     QList<PdoEntry> entries;
     for (const PdoRow &row : rows.first(qMin<qsizetype>(rows.size(), CanopenEds::MaxPdos))) {
         PdoEntry entry;
-        entry.cobId = quint32(DescriptionText::cellInteger(row.cobId).value_or(0));
-        const qint64 dimension =
-            DescriptionText::cellInteger(row.dimension).value_or(CanopenEds::MaxDimension);
+        entry.cobId = quint32(cellInteger(row.cobId).value_or(0));
+        const qint64 dimension = cellInteger(row.dimension).value_or(CanopenEds::MaxDimension);
         // A PDO carries 1 to 8 bytes; anything else would map bytes the frame cannot hold.
         entry.dimension = dimension >= 1 && dimension <= CanopenEds::MaxDimension ? int(dimension)
                                                                                   : CanopenEds::MaxDimension;
@@ -347,19 +353,19 @@ std::optional<QList<SDO_Index>> sdoObjectList(const EdsInput &input, QString *er
             const QString where = QStringLiteral("SDO server table \"%1\", row %2: ")
                                       .arg(QLatin1String(table.table))
                                       .arg(r + 1);
-            const std::optional<qint64> index = DescriptionText::cellInteger(row.index);
+            const std::optional<qint32> index = cellInteger(row.index);
             if (!index || *index < 0 || *index > 0xFFFF)
                 return fail(
                     where +
                     QStringLiteral("Index \"%1\" is not an object index (0 to 0xFFFF).").arg(row.index));
-            const std::optional<qint64> sub = DescriptionText::cellInteger(row.subIndex);
+            const std::optional<qint32> sub = cellInteger(row.subIndex);
             if (!sub || *sub < 0 || *sub > 0xFF)
                 return fail(
                     where +
                     QStringLiteral("SubIndex \"%1\" is not a sub-index (0 to 0xFF).").arg(row.subIndex));
             SDO_Sub_Type entry;
             entry.Sub = quint8(*sub);
-            entry.Quantity = DescriptionText::cellInteger(row.nByte).value_or(-1);
+            entry.Quantity = cellInteger(row.nByte).value_or(-1);
             entry.Readonly = table.readonly;
             entry.Mnemonic = row.mnemonic;
             auto found = std::find_if(objects.begin(), objects.end(),

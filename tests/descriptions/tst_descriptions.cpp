@@ -6,6 +6,7 @@
 #include "params/ParGen.h"
 #include "shell/ui/UFabrioneFirmWare.h"
 #include "support/TestDoubles.h"
+#include "tables/ConfigurationFiles.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -729,10 +730,10 @@ QByteArray goldenFile(const char *name)
 void writeEdsTables(const TestWorld &world, const QString &folder, const QByteArray &receive,
                     const QByteArray &sdoRead, const QByteArray &sdoWrite = {})
 {
-    world.writeFile(folder + QLatin1Char('/') + DescriptionText::PdoAccessFileName,
+    world.writeFile(folder + QLatin1Char('/') + configurationFile(ConfigFile::PdoAccess).fileName,
                     "<EtherNetIP_to_SDO_CANopen><Receive_PDO>" + receive +
                         "</Receive_PDO><Transmit_PDO></Transmit_PDO></EtherNetIP_to_SDO_CANopen>");
-    world.writeFile(folder + QLatin1Char('/') + DescriptionText::SdoServerFileName,
+    world.writeFile(folder + QLatin1Char('/') + configurationFile(ConfigFile::SdoServer).fileName,
                     "<EtherNetIP_to_SDO_CANopen><SDO_Read>" + sdoRead + "</SDO_Read><SDO_Write>" + sdoWrite +
                         "</SDO_Write></EtherNetIP_to_SDO_CANopen>");
 }
@@ -957,6 +958,12 @@ void TestDescriptions::edsPdoCells_data()
     QTest::addColumn<QByteArray>("cobIdValue");
     QTest::addColumn<int>("bytes");
     QTest::newRow("decimal") << QStringLiteral("385") << QStringLiteral("3") << QByteArray("0x00000181") << 3;
+    QTest::newRow("hexadecimal") << QStringLiteral("0x201") << QStringLiteral("0X2")
+                                 << QByteArray("0x00000201") << 2;
+    QTest::newRow("dollar hexadecimal")
+        << QStringLiteral("$7ff") << QStringLiteral("$8") << QByteArray("0x000007FF") << 8;
+    QTest::newRow("beyond 32 bits") << QStringLiteral("0x100000000") << QStringLiteral("4294967297")
+                                    << QByteArray("0x00000000") << 8;
     QTest::newRow("not numbers") << QStringLiteral("x1") << QStringLiteral("two") << QByteArray("0x00000000")
                                  << 8;
     QTest::newRow("no bytes is 8") << QStringLiteral("1") << QStringLiteral("0") << QByteArray("0x00000001")
@@ -999,8 +1006,8 @@ void TestDescriptions::edsSdoObjects()
     // Indexes in the order they first appear, read rows before write rows; sub-entries sorted, a repeated
     // sub-index in another object allowed.
     EdsInput input;
-    input.sdoWrite = {{QStringLiteral("12288"), QStringLiteral("2"), QStringLiteral("1"), QString()},
-                      {QStringLiteral("8192"), QStringLiteral("5"), QStringLiteral("1"), QString()}};
+    input.sdoWrite = {{QStringLiteral("0x3000"), QStringLiteral("2"), QStringLiteral("1"), QString()},
+                      {QStringLiteral("$2000"), QStringLiteral("0X5"), QStringLiteral("1"), QString()}};
     input.sdoRead = {{QStringLiteral("8192"), QStringLiteral("7"), QStringLiteral("2"), QString()},
                      {QStringLiteral("12288"), QStringLiteral("1"), QStringLiteral("4"), QString()},
                      {QStringLiteral("8192"), QStringLiteral("5 "), QStringLiteral("4"), QString()}};
@@ -1077,9 +1084,10 @@ void TestDescriptions::edsStep()
 {
     ConfigWorld world;
     const QString folder = QStringLiteral("PROJECTS/Line7");
-    writeEdsTables(world, folder, pdoRow("513", "2"), sdoRow("8192", "1", "2"), sdoRow("8192", "3", "4"));
-    const QString pdoFile = world.state.ProjectDir + QLatin1Char('/') + DescriptionText::PdoAccessFileName;
-    const QString sdoFile = world.state.ProjectDir + QLatin1Char('/') + DescriptionText::SdoServerFileName;
+    writeEdsTables(world, folder, pdoRow("0x201", "2"), sdoRow("0x2000", "1", "2"),
+                   sdoRow("0x2000", "3", "4"));
+    const QString pdoFile = configurationFilePath(world.state.ProjectDir, ConfigFile::PdoAccess);
+    const QString sdoFile = configurationFilePath(world.state.ProjectDir, ConfigFile::SdoServer);
 
     ScriptedChooser cancel(QString{});
     QVERIFY(!Build_EDS_File(world.context, nullptr, cancel.chooser(), pdoFile, sdoFile));
@@ -1381,7 +1389,7 @@ void TestDescriptions::mainWindowEdsAndMibSteps()
     world.state.ProjectName = QStringLiteral("Line7");
     world.state.ProjectDir = world.state.ProjectsDir + QStringLiteral("/Line7");
     window.Set_Files();
-    writeEdsTables(world, QStringLiteral("PROJECTS/Line7"), pdoRow("513", "2"), sdoRow("8192", "1", "2"));
+    writeEdsTables(world, QStringLiteral("PROJECTS/Line7"), pdoRow("0x201", "2"), sdoRow("8192", "1", "2"));
     world.writeFile(
         QStringLiteral("PROJECTS/Line7/SNMP_Trap.xml"),
         snmpTrapFile(trapRow("Y", "Int", "temp") + trapRow("N", "String", "hum") + trapRow("y", "String", ""),

@@ -3,13 +3,12 @@
 #include "descriptions/UEds.h"
 #include "descriptions/USNMP_MIB.h"
 #include "platform/SystemClock.h"
+#include "tables/ConfigurationFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
-
-const QLatin1StringView SnmpTrapFileName{"SNMP_Trap.xml"};
 
 // Where the file goes: FILE with the extension added when it has none, else `defaultName` in CONFIG_DIR.
 QString target(const ConfigCommand &command, const QString &defaultName, QLatin1StringView extension)
@@ -46,12 +45,11 @@ int cmdEds(const QStringList &args, CliStreams io)
     const std::optional<ConfigCommand> command = parseConfigCommand("eds", args, io, exitCode);
     if (!command)
         return exitCode;
-    const QDir config(command->configDir);
     const QString path = target(*command, CanopenEds::FileName, CanopenEds::Extension);
     const SystemClock clock;
     return written<EdsInput>(
-        Read_EDS_Input(config.filePath(DescriptionText::PdoAccessFileName),
-                       config.filePath(DescriptionText::SdoServerFileName)),
+        Read_EDS_Input(configurationFilePath(command->configDir, ConfigFile::PdoAccess),
+                       configurationFilePath(command->configDir, ConfigFile::SdoServer)),
         path, [&](const EdsInput &input, QString *error) { return Write_EDS(path, input, clock, error); },
         io);
 }
@@ -66,6 +64,6 @@ int cmdMib(const QStringList &args, CliStreams io)
         return exitCode;
     const QString path = target(*command, QStringLiteral("GATEWAY.mib"), SnmpMib::Extension);
     return written<MibInput>(
-        Read_MIB_Input(QDir(command->configDir).filePath(SnmpTrapFileName)), path,
+        Read_MIB_Input(configurationFilePath(command->configDir, ConfigFile::SnmpTrap)), path,
         [&](const MibInput &input, QString *error) { return Write_SNMP_MIB(path, input, error); }, io);
 }

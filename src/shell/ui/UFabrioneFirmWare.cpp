@@ -2,7 +2,6 @@
 
 #include "advanced/ui/UAdvanceFunctions.h"
 #include "common/Product.h"
-#include "descriptions/DescriptionText.h"
 #include "descriptions/ui/DescriptionSteps.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
@@ -266,9 +265,7 @@ void TFFabrioneFirmWare::layOutControls()
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });
     chooseEdsFile = ::chooseEdsFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_CANopen_EDS")), [this] {
-        const QDir project(state_.ProjectDir);
-        Build_EDS_File(ctx_, this, chooseEdsFile, project.filePath(DescriptionText::PdoAccessFileName),
-                       project.filePath(DescriptionText::SdoServerFileName));
+        Build_EDS_File(ctx_, this, chooseEdsFile, state_.PdoAccessFile, state_.SdoServerFile);
     });
     chooseMibFile = ::chooseMibFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_SNMP_MIB")),
