@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -118,6 +119,9 @@ private slots:
     void okWithoutAFileNameIsReported();
     void insertAndDeleteRows();
     void mainWindowOpensTheEditor();
+    void commandLineChecksAsOkDoes_data();
+    void commandLineChecksAsOkDoes();
+    void commandLineListsTheFiles();
 };
 
 void TestSetAccess::checks_data()
@@ -667,6 +671,81 @@ void TestSetAccess::mainWindowOpensTheEditor()
     world.state.texts.set(253, QStringLiteral("Lesen"));
     window.Change_Language();
     QCOMPARE(window.FSetAccess->findChild<QTabWidget *>("PageControl1")->tabText(0), QStringLiteral("Lesen"));
+}
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+CliRun runCli(const QStringList &args)
+{
+    QProcess cli;
+    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), QStringList{QStringLiteral("check")} + args);
+    cli.waitForFinished(30000);
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
+}
+
+} // namespace
+
+void TestSetAccess::commandLineChecksAsOkDoes_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("no file") << QByteArray() << 0 << "";
+    QTest::newRow("passes") << SampleFile << 0 << "";
+    QByteArray slave0 = SampleFile;
+    slave0.replace("<row Slave_ID=\"2\"", "<row Slave_ID=\"0\"");
+    QTest::newRow("read slave 0")
+        << slave0 << 1
+        << "Modbus_Access.xml: Error row 2!! [Modbus Read] Slave ID must be between 1 "
+           "and 247\n";
+    QByteArray gap = SampleFile;
+    gap.replace("<row Slave_ID=\"2\"", "<row Slave_ID=\"\"");
+    gap.replace("</Modbus_Read>", "<row Slave_ID=\"4\" Type=\"\" Address=\"\" NPoint=\"\" PollTime=\"\" "
+                                  "MaxError=\"\" Position=\"\" Bit=\"\" Mnemonic=\"\"/></Modbus_Read>");
+    QTest::newRow("row below a blank key") << gap << 1
+                                           << "Modbus_Access.xml: Modbus Read: row 3 holds data below the "
+                                              "first row without Slave ID; it would not "
+                                              "be saved.\n";
+    QTest::newRow("not read completely")
+        << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>") << 1
+        << "Modbus_Access.xml: Modbus_Access.xml could not be read completely: the element Modbus_Write is "
+           "missing. The rows read so far are shown.\n";
+}
+
+void TestSetAccess::commandLineChecksAsOkDoes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    TestWorld world;
+    QDir().mkpath(world.path("cfg"));
+    if (!file.isEmpty())
+        world.writeFile("cfg/Modbus_Access.xml", file);
+    const CliRun run = runCli({world.path("cfg")});
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestSetAccess::commandLineListsTheFiles()
+{
+    TestWorld world;
+    const CliRun list = runCli({QStringLiteral("--list"), world.path(QString())});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.split(QLatin1Char('\n')).contains(QStringLiteral("TFSetAccess\tModbus_Access.xml")),
+             qPrintable(list.out));
+    for (const QStringList &wrong : {QStringList{}, QStringList{world.path("missing")},
+                                     QStringList{world.path(QString()), world.path(QString())},
+                                     QStringList{QStringLiteral("--lost"), world.path(QString())}})
+        QCOMPARE(runCli(wrong).exitCode, 2);
 }
 
 QTEST_MAIN(TestSetAccess)

@@ -17,3 +17,4 @@ int cmdEds(const QStringList &args, CliStreams io);
 int cmdMib(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
+int cmdCheck(const QStringList &args, CliStreams io);

@@ -25,6 +25,10 @@ constexpr Command Commands[] = {
     {"mib", "mib CONFIG_DIR [-o FILE]   write the SNMP MIB module of CONFIG_DIR (GATEWAY.mib there)", cmdMib},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
+    {"check",
+     "check CONFIG_DIR           check the table editors' files of CONFIG_DIR as their OK does\n"
+     "  check --list [CONFIG_DIR]  each table editor's window class and file name",
+     cmdCheck},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",
