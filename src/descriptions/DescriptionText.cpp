@@ -1,7 +1,7 @@
 #include "descriptions/DescriptionText.h"
 
-#include "common/DomXml.h"
 #include "common/Product.h"
+#include "tables/MemberCells.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,36 +39,18 @@ QByteArray crlfDocument(const QStringList &lines)
     return out;
 }
 
-std::optional<QList<QList<QDomElement>>> tableRows(const QString &path, const QStringList &sections,
-                                                   QString *error)
+std::optional<QList<QList<QStringList>>> memberRows(const TableFamily::Member &member, const QString &path,
+                                                    QString *error)
 {
-    const DomXml::Loaded loaded = DomXml::loadFile(path);
-    const QString shown = QDir::toNativeSeparators(path);
-    QList<QList<QDomElement>> rows(sections.size());
-    const auto fail = [&](const QString &text) -> std::optional<QList<QList<QDomElement>>> {
+    // Nothing a generator reads depends on the limits a showing takes from ParGen.xml: the fallbacks do.
+    MemberCells cells = loadMemberCells(member, path);
+    if (cells.outcome.incomplete()) {
         if (error)
-            *error = text;
+            *error = QStringLiteral("%1 cannot be read completely: %2. Nothing was written.")
+                         .arg(QDir::toNativeSeparators(path), cells.outcome.reason);
         return std::nullopt;
-    };
-    switch (loaded.status) {
-    case DomXml::Loaded::Status::Missing:
-        return rows;
-    case DomXml::Loaded::Status::Malformed:
-        return fail(QStringLiteral("%1 is not well-formed XML: %2").arg(shown, loaded.error));
-    case DomXml::Loaded::Status::Unreadable:
-        return fail(QStringLiteral("Cannot read %1: %2").arg(shown, loaded.error));
-    case DomXml::Loaded::Status::Ok:
-        break;
     }
-    const QDomElement root = DomXml::root(loaded.document);
-    for (qsizetype i = 0; i < sections.size(); ++i) {
-        const QDomElement section = root.firstChildElement(sections[i]);
-        if (section.isNull())
-            return fail(QStringLiteral("%1 has no %2 section.").arg(shown, sections[i]));
-        for (QDomElement row = section.firstChildElement(); !row.isNull(); row = row.nextSiblingElement())
-            rows[i] << row;
-    }
-    return rows;
+    return std::move(cells.tables);
 }
 
 QString withDefaultExtension(const QString &path, QLatin1StringView extension)

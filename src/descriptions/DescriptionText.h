@@ -1,16 +1,19 @@
 #pragma once
 
-// What the text device descriptions share: upper-case hexadecimal, CR LF documents and how a table's
-// typed cell becomes a number.
+// What the text device descriptions share: the maker, upper-case hexadecimal, CR LF documents and the
+// table files they are built from.
 
 #include <QByteArray>
-#include <QDomElement>
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+
+namespace TableFamily {
+struct Member;
+}
 
 namespace DescriptionText {
 
@@ -35,11 +38,11 @@ template <class Input> struct InputRead {
     bool ok() const { return error.isEmpty(); }
 };
 
-// TO BE REPLACED by the table members' loaders: the `row` elements of each named section of a table file,
-// in file order; empty lists for a missing file. A file that is not XML, or lacks a section, fails with
-// `error` naming the file.
-std::optional<QList<QList<QDomElement>>> tableRows(const QString &path, const QStringList &sections,
-                                                   QString *error);
+// The used rows of each table of a family member's file, loaded as its editor loads them (cells as typed,
+// indexed by the member's column constants). A missing file gives no rows; a file the editor could not
+// load completely fails with `error` naming the file and why.
+std::optional<QList<QList<QStringList>>> memberRows(const TableFamily::Member &member, const QString &path,
+                                                    QString *error);
 
 // `path` with "." + `extension` added when its name has no extension at all, as a save dialog's default
 // extension does.

@@ -2,9 +2,9 @@
 
 #include "common/AtomicFile.h"
 #include "descriptions/DescriptionText.h"
+#include "tables/CanOpenAccess.h"
 #include "tables/TableFamily.h"
 
-#include <QDir>
 
 #include <algorithm>
 
@@ -285,32 +285,23 @@ void manufacturerObjects(EdsLines &out, const QList<SDO_Index> &objects)
 
 DescriptionText::InputRead<EdsInput> Read_EDS_Input(const QString &pdoFile, const QString &sdoServerFile)
 {
+    using namespace CanOpenAccess;
     DescriptionText::InputRead<EdsInput> read;
-    const auto pdo = DescriptionText::tableRows(
-        pdoFile, {QStringLiteral("Receive_PDO"), QStringLiteral("Transmit_PDO")}, &read.error);
+    const auto pdo = DescriptionText::memberRows(CanOpenAccess::pdo(), pdoFile, &read.error);
     if (!pdo)
         return read;
-    const auto sdo = DescriptionText::tableRows(
-        sdoServerFile, {QStringLiteral("SDO_Read"), QStringLiteral("SDO_Write")}, &read.error);
+    const auto sdo = DescriptionText::memberRows(sdoServer(), sdoServerFile, &read.error);
     if (!sdo)
         return read;
-    for (const auto &[rows, into] :
-         {std::pair{(*pdo)[0], &read.input.receivePdo}, std::pair{(*pdo)[1], &read.input.transmitPdo}})
-        for (const QDomElement &row : rows)
-            into->append(
-                {row.attribute(QStringLiteral("COB-ID")), row.attribute(QStringLiteral("Dimension"))});
-    for (const auto &[rows, into] :
-         {std::pair{(*sdo)[0], &read.input.sdoRead}, std::pair{(*sdo)[1], &read.input.sdoWrite}})
-        for (const QDomElement &row : rows) {
-            for (const char *required : {"Index", "SubIndex", "NByte"})
-                if (!row.hasAttribute(QLatin1String(required))) {
-                    read.error = QStringLiteral("%1: a row has no %2.")
-                                     .arg(QDir::toNativeSeparators(sdoServerFile), QLatin1String(required));
-                    return read;
-                }
-            into->append({row.attribute(QStringLiteral("Index")), row.attribute(QStringLiteral("SubIndex")),
-                          row.attribute(QStringLiteral("NByte")), row.attribute(QStringLiteral("Mnemonic"))});
-        }
+    for (const auto &[rows, into] : {std::pair{(*pdo)[ReadTable], &read.input.receivePdo},
+                                     std::pair{(*pdo)[WriteTable], &read.input.transmitPdo}})
+        for (const QStringList &row : rows)
+            into->append({row[PdoCol::COB_ID], row[PdoCol::Dimension]});
+    for (const auto &[rows, into] : {std::pair{(*sdo)[ReadTable], &read.input.sdoRead},
+                                     std::pair{(*sdo)[WriteTable], &read.input.sdoWrite}})
+        for (const QStringList &row : rows)
+            into->append({row[SdoServerCol::Index], row[SdoServerCol::SubIndex], row[SdoServerCol::NByte],
+                          row[SdoServerCol::Mnemonic]});
     return read;
 }
 

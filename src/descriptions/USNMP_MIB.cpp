@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "descriptions/DescriptionText.h"
+#include "tables/SnmpTrap.h"
 
 #include <QHash>
 
@@ -98,16 +99,15 @@ void bufferSide(MibLines &out, const char *side, const char *access, const QList
 
 DescriptionText::InputRead<MibInput> Read_MIB_Input(const QString &snmpTrapFile)
 {
+    using namespace SnmpTrap;
     DescriptionText::InputRead<MibInput> read;
-    const auto rows = DescriptionText::tableRows(
-        snmpTrapFile, {QStringLiteral("SNMP_Trap_Read"), QStringLiteral("SNMP_Trap_Write")}, &read.error);
-    if (!rows)
+    const auto tables = DescriptionText::memberRows(description(), snmpTrapFile, &read.error);
+    if (!tables)
         return read;
-    for (const auto &[section, into] :
-         {std::pair{(*rows)[0], &read.input.read}, std::pair{(*rows)[1], &read.input.write}})
-        for (const QDomElement &row : section)
-            into->append({row.attribute(QStringLiteral("Enable")), row.attribute(QStringLiteral("Type")),
-                          row.attribute(QStringLiteral("Description"))});
+    for (const QStringList &row : (*tables)[ReadTable])
+        read.input.read.append({row[ReadCol::Enable], row[ReadCol::Type], row[ReadCol::Description]});
+    for (const QStringList &row : (*tables)[WriteTable])
+        read.input.write.append({row[WriteCol::Enable], row[WriteCol::Type], row[WriteCol::Description]});
     return read;
 }
 
