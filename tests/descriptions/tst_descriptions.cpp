@@ -1307,6 +1307,10 @@ void TestDescriptions::mibStepRefusals_data()
     QTest::newRow("not XML") << QByteArray("<SNMP_Trap>") << false << QStringLiteral("not well-formed");
     QTest::newRow("a section missing") << QByteArray("<SNMP_Trap><SNMP_Trap_Read/></SNMP_Trap>") << false
                                        << QStringLiteral("SNMP_Trap_Write");
+    // The trap editor itself cannot load such a row; the MIB does not guess what it meant.
+    QTest::newRow("a row without a Description")
+        << snmpTrapFile(trapRow("Y", "Int", "temp").replace("Description=\"temp\" ", ""), {}) << false
+        << QStringLiteral("cannot be read completely");
     QTest::newRow("a repeated name") << snmpTrapFile(trapRow("Y", "Int", "countin"), {}) << false
                                      << QStringLiteral("\"countin\"");
     QTest::newRow("save error") << snmpTrapFile({}, {}) << true << QStringLiteral("taken.mib");
