@@ -10,6 +10,7 @@ packages=(
   iproute2 util-linux
   xvfb xauth
   clang libclang-rt-14-dev
+  tshark
 )
 
 # The independent CANopen EDS reader that the tests read generated EDS files back with, from the npm
