@@ -199,11 +199,10 @@ std::optional<Failure> check(const QList<TSlave_DN> &nodes, qint32 limitIn, qint
             for (int byte = 0; byte < mnemonics.size(); ++byte)
                 if (DomWriter::firstUnwritable(mnemonics[byte]) >= 0)
                     return Failure{n, side, byte,
-                                   QStringLiteral("Node ID %1, %2 Byte %3: the mnemonic holds a character "
-                                                  "that cannot be saved.")
-                                       .arg(nodes[n].ID)
-                                       .arg(sectionName(side))
-                                       .arg(byte)};
+                                   TableFamily::unwritableCharacterMessage(
+                                       texts[side == Side::In ? 570 : 571] + QStringLiteral(" of ID ") +
+                                           QString::number(nodes[n].ID),
+                                       byte + 1, texts[side == Side::In ? 578 : 581])};
         }
 
     struct Source {

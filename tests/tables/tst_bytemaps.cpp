@@ -365,6 +365,10 @@ void TestByteMaps::offsetChecks_data()
     QTest::newRow("range before uniqueness")
         << QStringList{"None", "None"} << QStringList{"10", "None", "200"}
         << QStringLiteral("Error in ByteOUT! The offset of ID 5 Byte 2 must be None or between 0 and 199");
+    QTest::newRow("mnemonic XML cannot carry")
+        << QStringList{"None", "None"} << QStringList{"None", "None", "None"}
+        << QStringLiteral("Byte OUT of ID 5: row 2, column Mnemonic holds a character that cannot be saved "
+                          "in the file.");
     QTest::newRow("not a number")
         << QStringList{"none", "None"} << QStringList{"None", "None", "None"}
         << QStringLiteral("Error in ByteIN! The offset of ID 5 Byte 0 must be None or between 0 and 99");
@@ -382,6 +386,8 @@ void TestByteMaps::offsetChecks()
     nodes[0].SL_ByteOUT = {QStringLiteral("10"), QStringLiteral("11")};
     nodes[1].SL_ByteIN = in5;
     nodes[1].SL_ByteOUT = out5;
+    if (QTest::currentDataTag() == QLatin1String("mnemonic XML cannot carry"))
+        nodes[1].SL_ByteOUT_M[1] = QStringLiteral("a\x01b");
     const std::optional<DefOffset::Failure> failure = DefOffset::check(nodes, 100, 200, texts_);
     QCOMPARE(failure ? failure->message : QString(), message);
     if (failure)

@@ -1,6 +1,8 @@
 // The windows of the family's members: the byte maps and offsets (not plain grids), the SNMP trap editor
 // with its additions, and every member opened from the main window.
 
+#include "shell/ui/UFabrioneFirmWare.h"
+#include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 #include "tables/CanFrames.h"
 #include "tables/ConfigurationFiles.h"
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -71,6 +74,8 @@ private slots:
     void snmpNumberingCopyPasteAndHints();
     void snmpEnterJumpAndTitleDoubleClick();
     void everyMemberWindowShowsAndSaves();
+    void mainWindowOpensEachMemberFromItsHiddenButton();
+    void commandLineChecksEveryMember();
 };
 
 void TestMemberEditors::byteMapShowsFramesAndChecksBoxes()
@@ -269,7 +274,7 @@ void TestMemberEditors::snmpNumberingCopyPasteAndHints()
     GridModel &read = *dialog.model(ReadTable);
     GridModel &write = *dialog.model(WriteTable);
     QCOMPARE(dialog.size(), QSize(1256, 337));
-    saveShot(&dialog, QStringLiteral("member-TFSNMP_Trap_Access"));
+    saveShot(&dialog, QStringLiteral("snmp-trap-editor-loaded"));
 
     // Unticking row 2 renumbers 1, empty, 2.
     QVERIFY(read.setData(read.index(1, ReadCol::Enable), Qt::Unchecked, Qt::CheckStateRole));
@@ -370,6 +375,97 @@ void TestMemberEditors::everyMemberWindowShowsAndSaves()
         }
         QVERIFY(!TableFamily::loadFile(*member, world.path(world.file(member->file)), grids).incomplete());
     }
+}
+
+void TestMemberEditors::mainWindowOpensEachMemberFromItsHiddenButton()
+{
+    TestWorld world;
+    Build_English_Texts(world.state.texts);
+    TFFabrioneFirmWare window(world.context);
+    const auto button = [&](const char *name) {
+        return window.findChild<QPushButton *>(QLatin1String(name));
+    };
+    QVERIFY(button("Btn_SNMP_Trap")->isHidden());
+    button("Btn_SNMP_Trap")->click();
+    QCOMPARE(world.messages.last(), QStringLiteral("Error! Project not Valid"));
+
+    QDir().mkpath(world.state.ProjectsDir + QStringLiteral("/Plant4/bin"));
+    world.state.ProjectName = QStringLiteral("Plant4");
+    world.state.ProjectDir = world.state.ProjectsDir + QStringLiteral("/Plant4");
+    window.Set_Files();
+    QCOMPARE(world.state.PdoAccessFile, world.state.ProjectDir + QLatin1Char('/') +
+                                            QString(configurationFile(ConfigFile::PdoAccess).fileName));
+    for (const MemberButton &entry : MemberEditors::buttons()) {
+        // Built when first opened, never before.
+        QVERIFY2(!window.memberEditors.existing(entry.className), entry.button);
+        QVERIFY2(button(entry.button)->isHidden(), entry.button);
+        withModal([&] { button(entry.button)->click(); },
+                  [&](QDialog *dialog) {
+                      QCOMPARE(dialog, window.memberEditors.editor(entry.className));
+                      QCOMPARE(QLatin1String("T") + dialog->objectName(), QString(entry.className));
+                  });
+    }
+    // Nothing opens the Modbus TCP master editor.
+    QVERIFY(!window.memberEditors.existing(QLatin1StringView("TFModbus_TCP_Master_Set_Access")));
+
+    // A language change reaches the editors built so far.
+    world.state.texts.set(1000, QStringLiteral("Trap SNMP"));
+    world.state.texts.set(941, QStringLiteral("Valori DMX"));
+    world.state.texts.set(337, QStringLiteral("Mappa CAN"));
+    window.Change_Language();
+    QCOMPARE(window.memberEditors.editor(QLatin1StringView("TFSNMP_Trap_Access"))->windowTitle(),
+             QStringLiteral("Trap SNMP"));
+    QCOMPARE(window.memberEditors.editor(QLatin1StringView("TFDMXDefVal"))->windowTitle(),
+             QStringLiteral("Valori DMX"));
+    QCOMPARE(window.memberEditors.editor(QLatin1StringView("TF_Rec_Info"))->windowTitle(),
+             QStringLiteral("Mappa CAN"));
+}
+
+void TestMemberEditors::commandLineChecksEveryMember()
+{
+    ConfiguredWorld world;
+    const auto run = [&](const QStringList &args) {
+        QProcess cli;
+        cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
+                  QStringList{QStringLiteral("check")} + args);
+        cli.waitForFinished(30000);
+        return std::make_pair(cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()));
+    };
+    // Each editor whose file is there, in the order of --list, with its message box's first text.
+    world.write(ConfigFile::PdoAccess,
+                "<EtherNetIP_to_SDO_CANopen><Receive_PDO/><Transmit_PDO><row COB-ID=\"0x181\" "
+                "Dimension=\"2\" Address_B1=\"0\" Address_B2=\"$5A0\" Address_B3=\"\" "
+                "Address_B4=\"\" Address_B5=\"\" Address_B6=\"\" Address_B7=\"\" "
+                "Address_B8=\"\" Send_Time=\"0\" On_Change=\"N\" Mnemonic=\"\"/>"
+                "</Transmit_PDO></EtherNetIP_to_SDO_CANopen>");
+    world.write(ConfigFile::DNet, "<DNET_Net><row ID=\"1\" NB_IN=\"0\" NB_OUT=\"2\" Mnemonic=\"\"/>"
+                                  "<row ID=\"2\" NB_IN=\"0\" NB_OUT=\"1\" Mnemonic=\"\"/></DNET_Net>");
+    world.write(ConfigFile::DefOffset,
+                "<Define_Offset><Nodo_DNET><ByteIN/><ByteOUT><row Offset=\"4\" Mnemonic=\"\"/>"
+                "<row Offset=\"None\" Mnemonic=\"\"/></ByteOUT></Nodo_DNET><Nodo_DNET><ByteIN/>"
+                "<ByteOUT><row Offset=\"4\" Mnemonic=\"\"/></ByteOUT></Nodo_DNET></Define_Offset>");
+    world.write(ConfigFile::CanSenInfo, "<Send_Frames_Info>");
+    const auto [status, out] = run({world.state.ProjectDir});
+    QCOMPARE(status, 1);
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4); // the offset message has two lines, as its box has
+    QVERIFY(
+        lines[0].startsWith(QStringLiteral("PDO_Access.xml: Error row 1!! [Transmit PDO] Address Byte2")));
+    QVERIFY(lines[1].startsWith(
+        QStringLiteral("CAN_Send_Info.xml: CAN_Send_Info.xml could not be read completely")));
+    QCOMPARE(lines[2],
+             QStringLiteral("DeviceNet_Offset.xml: Error in ByteOUT! The same byte of EtherNet/IP is used in "
+                            "two bytes DeviceNet"));
+    QCOMPARE(lines[3], QStringLiteral("(First ID = 1 Byte = 0, Second ID = 2 Byte = 0)"));
+
+    const auto [listStatus, list] = run({QStringLiteral("--list")});
+    QCOMPARE(listStatus, 0);
+    const QStringList listed = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(listed.size(), familyMembers().size() + 3);
+    for (const char *line : {"TFSet_PDO_Access\tPDO_Access.xml", "TFSNMP_Trap_Access\tSNMP_Trap.xml",
+                             "TF_Rec_Info\tCAN_Receive_Info.xml", "TFDefOffset\tDeviceNet_Offset.xml",
+                             "TFModbus_TCP_Master_Set_Access\tModbus_TCP_Master_Access.xml"})
+        QVERIFY2(listed.contains(QLatin1String(line)), line);
 }
 
 QTEST_MAIN(TestMemberEditors)

@@ -52,7 +52,7 @@ constexpr int StepRowPitch = 44;
 } // namespace
 
 TFFabrioneFirmWare::TFFabrioneFirmWare(AppContext &context, QWidget *parent)
-    : QWidget(parent), ctx_(context), state_(context.state)
+    : QWidget(parent), memberEditors(context, this), ctx_(context), state_(context.state)
 {
     setObjectName(QStringLiteral("FFabrioneFirmWare"));
     FormCreate();
@@ -170,9 +170,34 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,         FProfinetFileName, FBootTCP,
-                                            FNew_Project, FOpenConf,         FParGen,
-                                            FSoftOptions, FSetAccess,        FAdvanceFunctions};
+    const auto member = [this](const char *className) {
+        return memberEditors.existing(QLatin1StringView(className));
+    };
+    const QList<LanguageAware *> windows = {this,
+                                            FProfinetFileName,
+                                            FBootTCP,
+                                            FNew_Project,
+                                            FOpenConf,
+                                            FParGen,
+                                            FSoftOptions,
+                                            member("TFReceiveNMEA"),
+                                            member("TFTransmitNMEA"),
+                                            FSetAccess,
+                                            member("TFCAN_Rec_Frames"),
+                                            member("TFCAN_Send_Frame"),
+                                            member("TF_Rec_Info"),
+                                            member("TF_Sen_Info"),
+                                            member("TFSet_PDO_Access"),
+                                            member("TFSet_SDO_Client_Access"),
+                                            member("TFSet_SDO_Server_Access"),
+                                            member("TFDefOffset"),
+                                            member("TFDNet"),
+                                            member("TFReceiveJ1939"),
+                                            member("TFTransmitJ1939"),
+                                            FAdvanceFunctions,
+                                            member("TFModbus_TCP_Master_Set_Access"),
+                                            member("TFSNMP_Trap_Access"),
+                                            member("TFDMXDefVal")};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -282,6 +307,9 @@ void TFFabrioneFirmWare::layOutControls()
     // Hidden in this variant; the editor's modal result changes nothing here.
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
                         [this] { setAccessEditor()->exec(); });
+    for (const MemberButton &entry : MemberEditors::buttons())
+        stepActions_.insert(buttonsByName_.value(QLatin1String(entry.button)),
+                            [this, className = entry.className] { memberEditors.editor(className)->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

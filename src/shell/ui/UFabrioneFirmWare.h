@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tables/ui/UMemberEditors.h"
 #include "texts/UComon.h"
 #include "texts/ui/LanguageAware.h"
 
@@ -66,6 +67,8 @@ public:
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
+    // The editors of the other members of the table family, each created when first opened.
+    MemberEditors memberEditors;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
     // Likewise for the hidden EDS and MIB steps.
