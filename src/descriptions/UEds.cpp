@@ -5,8 +5,8 @@
 #include "tables/CanOpenAccess.h"
 #include "tables/TableFamily.h"
 
-
 #include <algorithm>
+#include <array>
 
 namespace CanopenEds {
 
@@ -119,13 +119,13 @@ QString prefixed(int value, int digits)
     return QLatin1String("0x") + hex(value, digits);
 }
 
-const QList<int> MandatoryObjects{0x1000, 0x1001, 0x1018};
+constexpr std::array MandatoryObjects{0x1000, 0x1001, 0x1018};
 
 // The objects of the communication profile that the file describes: the mandatory ones, then the optional
 // ones in the order of their list.
 QList<int> deviceObjects(qsizetype receive, qsizetype transmit)
 {
-    QList<int> objects = MandatoryObjects;
+    QList<int> objects(MandatoryObjects.begin(), MandatoryObjects.end());
     objects << 0x1005 << 0x1006 << 0x1008 << 0x1014 << 0x1016 << 0x1017 << 0x1029 << 0x1280;
     for (const auto &[count, base] :
          {std::pair{receive, 0x1400}, std::pair{receive, 0x1600}, std::pair{transmit, 0x1800},
@@ -465,7 +465,7 @@ std::optional<QByteArray> canopenEdsDocument(const EdsInput &input, const Clock 
             out.line(QString::number(n + 1) + QLatin1Char('=') + prefixed(indexes[n], 4));
     };
     const QList<int> own = deviceObjects(receive.size(), transmit.size());
-    out.section(QStringLiteral("MandatoryObjects"), [&] { objectList(MandatoryObjects); });
+    out.section(QStringLiteral("MandatoryObjects"), [&] { objectList(own.first(MandatoryObjects.size())); });
     out.section(QStringLiteral("OptionalObjects"), [&] { objectList(own.mid(MandatoryObjects.size())); });
     out.section(QStringLiteral("ManufacturerObjects"), [&] {
         QList<int> indexes;
