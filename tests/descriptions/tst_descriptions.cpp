@@ -5,6 +5,7 @@
 #include "descriptions/ui/DescriptionSteps.h"
 #include "params/ParGen.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/FabrionCli.h"
 #include "support/TestDoubles.h"
 #include "tables/ConfigurationFiles.h"
 
@@ -458,24 +459,14 @@ void TestDescriptions::mainWindowHiddenStep()
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCliCommand(const QStringList &args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), args);
-    cli.waitForFinished(30000);
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
+    return runFabrionCli(args.value(0), args.mid(1));
 }
 
 CliRun runCli(const QStringList &args)
 {
-    return runCliCommand(QStringList{QStringLiteral("gsd")} + args);
+    return runFabrionCli(QStringLiteral("gsd"), args);
 }
 
 } // namespace
