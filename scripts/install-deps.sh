@@ -13,6 +13,20 @@ packages=(
   tshark
 )
 
+# The independent CANopen EDS reader that the tests read generated EDS files back with, from the npm
+# registry; without npm the tests that need it are skipped.
+install_eds_reader() {
+  local dir
+  dir="$(dirname "$0")/../tests/descriptions/eds-reader"
+  [ -d "$dir/node_modules/canopen" ] && return 0
+  if ! command -v npm >/dev/null; then
+    echo "install-deps: npm not found; the EDS read-back tests will be skipped" >&2
+    return 0
+  fi
+  npm ci --prefix "$dir" --ignore-scripts --no-audit --no-fund --silent
+}
+install_eds_reader
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

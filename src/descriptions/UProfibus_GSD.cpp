@@ -2,7 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/DomXml.h"
-#include "common/Product.h"
+#include "descriptions/DescriptionText.h"
 #include "params/ParGen.h"
 
 #include <QDir>
@@ -154,18 +154,16 @@ std::optional<QByteArray> profibusGsdDocument(const ProfibusParameters &paramete
             *error = refused;
         return std::nullopt;
     }
-    const QString host = QString(Product::MakerHost);
-    const QString mailHost = host.startsWith(QLatin1String("www.")) ? host.mid(4) : host;
     GsdLines out;
 
     out.titledRule(QStringLiteral("PROFINET / PROFIBUS Slave - Converter"));
     out.line(";");
-    out.line(";  Zentiq");
-    out.line(";  1 Industry Way");
-    out.line(";  Sample Town 00000");
+    out.line(QLatin1String(";  ") + DescriptionText::MakerName);
+    for (const QString &line : DescriptionText::makerPostalAddress())
+        out.line(QLatin1String(";  ") + line);
     out.line(";  Tel.   : +00 000 000 0000");
     out.line(";  Fax    : +00 000 000 0001");
-    out.line(QStringLiteral(";  E-mail : support@") + mailHost);
+    out.line(QLatin1String(";  E-mail : ") + DescriptionText::makerSupportMail());
     out.line(";");
     out.line(";  Function: PROFINET / PROFIBUS Slave - Converter");
     out.line(";  Order Number : GX52810-A1");

@@ -10,6 +10,25 @@ using TableFamily::CheckInput;
 using TableFamily::within;
 using L = QLatin1StringView;
 
+TableFamily::TableCheck checkTable(Table table)
+{
+    return [table](const CheckInput &input) -> std::optional<CheckFailure> {
+        for (int r = 0; r < input.usedRows; ++r)
+            if (std::optional<CheckFailure> failure = checkPollRow(
+                    input, r, table,
+                    table == Table::Read ? PollRules{.slaveMin = 1, .pollMin = 1, .firstText = 277}
+                                         : PollRules{.slaveMin = 0,
+                                                     .pollMin = 0,
+                                                     .bitMax = 1968,
+                                                     .registerMax = 123,
+                                                     .firstText = 286}))
+                return failure;
+        return std::nullopt;
+    };
+}
+
+} // namespace
+
 QStringList formatItems()
 {
     return {QStringLiteral("Byte"),
@@ -22,28 +41,20 @@ QStringList formatItems()
             QStringLiteral("Float to Int 4 bytes")};
 }
 
-struct RowRules {
-    int slaveMin;
-    int pollMin;
-    int bitMax;      // NPoint limit of a bit row
-    int registerMax; // NPoint limit of a register row
-    int firstText;   // Slave ID; the other checks follow in order
-};
-
-// Checks one used row; the failing check's text and its suffix.
-std::optional<CheckFailure> checkRow(const CheckInput &input, int r, Table table)
+std::optional<CheckFailure> checkPollRow(const CheckInput &input, int r, Table table, const PollRules &rules)
 {
     const bool read = table == Table::Read;
-    const RowRules rules = read ? RowRules{1, 1, 2000, 125, 277} : RowRules{0, 0, 1968, 123, 286};
     const int nbyte = input.limits.value(read ? NByteIn : NByteOut);
-    const int slaveCol = read ? ReadCol::Slave_ID : WriteCol::Slave_ID;
-    const int typeCol = read ? ReadCol::Type : WriteCol::Type;
-    const int addressCol = read ? ReadCol::Address : WriteCol::Address;
-    const int npointCol = read ? ReadCol::NPoint : WriteCol::NPoint;
-    const int pollCol = read ? ReadCol::PollTime : WriteCol::PollTime;
-    const int errorCol = read ? ReadCol::MaxError : WriteCol::MaxError;
-    const int positionCol = read ? ReadCol::Position : WriteCol::Position;
-    const int bitCol = read ? ReadCol::Bit : WriteCol::Bit;
+    // The columns of a poll row in this table's order, moved by what a table has in front of Slave ID.
+    const int shift = rules.firstColumn - ReadCol::Slave_ID;
+    const int slaveCol = shift + (read ? ReadCol::Slave_ID : WriteCol::Slave_ID);
+    const int typeCol = shift + (read ? ReadCol::Type : WriteCol::Type);
+    const int addressCol = shift + (read ? ReadCol::Address : WriteCol::Address);
+    const int npointCol = shift + (read ? ReadCol::NPoint : WriteCol::NPoint);
+    const int pollCol = shift + (read ? ReadCol::PollTime : WriteCol::PollTime);
+    const int errorCol = shift + (read ? ReadCol::MaxError : WriteCol::MaxError);
+    const int positionCol = shift + (read ? ReadCol::Position : WriteCol::Position);
+    const int bitCol = shift + (read ? ReadCol::Bit : WriteCol::Bit);
     const TableFamily::RowCells row = input.row(r);
     const auto fail = [r](int text, QString suffix = {}) { return CheckFailure{r, text, std::move(suffix)}; };
 
@@ -77,18 +88,6 @@ std::optional<CheckFailure> checkRow(const CheckInput &input, int r, Table table
         return fail(rules.firstText + 8);
     return std::nullopt;
 }
-
-TableFamily::TableCheck checkTable(Table table)
-{
-    return [table](const CheckInput &input) -> std::optional<CheckFailure> {
-        for (int r = 0; r < input.usedRows; ++r)
-            if (std::optional<CheckFailure> failure = checkRow(input, r, table))
-                return failure;
-        return std::nullopt;
-    };
-}
-
-} // namespace
 
 QList<GridColumn> columns(Table table)
 {

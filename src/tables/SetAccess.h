@@ -28,6 +28,22 @@ inline constexpr int N = 0, Slave_ID = 1, Type = 2, Address = 3, NPoint = 4, Pol
 }
 
 QList<GridColumn> columns(Table table);
+// The choices of the hidden Format SNMP column.
+QStringList formatItems();
+
+// What differs between the poll tables of the Modbus master editors.
+struct PollRules {
+    int firstColumn = ReadCol::Slave_ID; // Slave ID; the other columns follow in this table's order
+    int slaveMin = 1;
+    int pollMin = 1;
+    int bitMax = 2000;     // NPoint limit of a bit row
+    int registerMax = 125; // NPoint limit of a register row
+    int firstText = 277;   // Slave ID's text; the other checks' texts follow in order
+};
+// The checks of one used poll row in order (Slave ID, Type, Address, NPoint, Poll Time, Max Error,
+// Position, Start Bit, the span against the table's data area); the first failure.
+std::optional<TableFamily::CheckFailure> checkPollRow(const TableFamily::CheckInput &input, int r,
+                                                      Table table, const PollRules &rules);
 
 // TFSetAccess as a family member: root EtherNetIP_to_Modbus, sections Modbus_Read and Modbus_Write, Slave
 // ID the key of both, decimal numbers, the checks of Controllo_dati.

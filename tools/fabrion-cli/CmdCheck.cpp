@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "tables/FamilyMembers.h"
+#include "tables/MapEditors.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -52,6 +53,8 @@ int cmdCheck(const QStringList &args, CliStreams io)
     if (list) {
         for (const TableFamily::Member *member : familyMembers())
             io.out << member->className << '\t' << configurationFile(member->file).fileName << '\n';
+        for (const MapEditor &editor : mapEditors())
+            io.out << editor.className << '\t' << configurationFile(editor.file).fileName << '\n';
         return 0;
     }
 
@@ -66,6 +69,15 @@ int cmdCheck(const QStringList &args, CliStreams io)
         if (failure.isEmpty())
             continue;
         io.out << configurationFile(member->file).fileName << ": " << failure << '\n';
+        failed = true;
+    }
+    for (const MapEditor &editor : mapEditors()) {
+        if (!QFileInfo::exists(configurationFilePath(configDir, editor.file)))
+            continue;
+        const QString failure = editor.firstFailure(configDir, texts);
+        if (failure.isEmpty())
+            continue;
+        io.out << configurationFile(editor.file).fileName << ": " << failure << '\n';
         failed = true;
     }
     return failed ? 1 : 0;

@@ -1,4 +1,4 @@
-#include "Commands.h"
+#include "ConfigCommand.h"
 
 #include "descriptions/UProfibus_GSD.h"
 #include "params/ParGen.h"
@@ -10,30 +10,12 @@
 // hidden step would, but without asking: build scripts rebuild these files.
 int cmdGsd(const QStringList &args, CliStreams io)
 {
-    const auto usage = [&io] {
-        io.err << "usage: fabrion-cli gsd CONFIG_DIR [-o FILE]\n";
-        return 2;
-    };
-    QString configDir;
-    QString file;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("-o")) {
-            if (i + 1 == args.size())
-                return usage();
-            file = args[++i];
-        } else if (configDir.isEmpty() && !arg.startsWith(QLatin1Char('-'))) {
-            configDir = arg;
-        } else {
-            return usage();
-        }
-    }
-    if (configDir.isEmpty())
-        return usage();
-    if (!QFileInfo(configDir).isDir()) {
-        io.err << "fabrion-cli: " << QDir::toNativeSeparators(configDir) << " is not a folder\n";
-        return 1;
-    }
+    int exitCode = 0;
+    const std::optional<ConfigCommand> command = parseConfigCommand("gsd", args, io, exitCode);
+    if (!command)
+        return exitCode;
+    const QString &configDir = command->configDir;
+    const QString &file = command->file;
     const QString parGen = QDir(configDir).filePath(ParGen::FileName);
     const ProfibusParametersRead read = Read_Profibus_Parameters(parGen);
     if (read.status == ProfibusParametersRead::Status::Missing) {

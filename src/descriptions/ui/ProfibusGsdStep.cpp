@@ -7,16 +7,23 @@
 
 #include <memory>
 
-QFileDialog *createGsdSaveDialog(QWidget *owner, const QString &directory)
+QFileDialog *createSaveDialog(QWidget *owner, const QString &objectName, const QString &filter,
+                              const QString &directory, const QString &defaultExtension)
 {
     auto *dialog = new QFileDialog(owner);
-    dialog->setObjectName(QStringLiteral("SaveGSD"));
+    dialog->setObjectName(objectName);
     dialog->setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setNameFilter(ProfibusGsd::FileFilter);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(defaultExtension);
     dialog->setDirectory(directory);
     return dialog;
+}
+
+QFileDialog *createGsdSaveDialog(QWidget *owner, const QString &directory)
+{
+    return createSaveDialog(owner, QStringLiteral("SaveGSD"), ProfibusGsd::FileFilter, directory, QString());
 }
 
 QString chooseGsdFile(QWidget *owner, const QString &directory)

@@ -13,6 +13,11 @@ class QWidget;
 // text when the user cancels.
 using GsdFileChooser = std::function<QString(QWidget *owner, const QString &directory)>;
 
+// A save dialog of a description file, not yet shown: it never asks before replacing a file (each step
+// decides that itself) and adds `defaultExtension` to a name that has none.
+QFileDialog *createSaveDialog(QWidget *owner, const QString &objectName, const QString &filter,
+                              const QString &directory, const QString &defaultExtension);
+
 // The save dialog of the GSD file, not yet shown. It asks nothing on its own: the step asks its own
 // overwrite question once the extension is in place.
 QFileDialog *createGsdSaveDialog(QWidget *owner, const QString &directory);

@@ -4,7 +4,7 @@
 #include "common/Product.h"
 #include "dcp/HelperDcpTransport.h"
 #include "dcp/ui/UDeviceDiscovery.h"
-#include "descriptions/ui/ProfibusGsdStep.h"
+#include "descriptions/ui/DescriptionSteps.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
 #include "mbus/ui/UScanDecode.h"
@@ -56,7 +56,7 @@ constexpr int StepRowPitch = 44;
 } // namespace
 
 TFFabrioneFirmWare::TFFabrioneFirmWare(AppContext &context, QWidget *parent)
-    : QWidget(parent), ctx_(context), state_(context.state)
+    : QWidget(parent), memberEditors(context, this), ctx_(context), state_(context.state)
 {
     setObjectName(QStringLiteral("FFabrioneFirmWare"));
     FormCreate();
@@ -204,14 +204,39 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    // The table family's editors take them in the order of familyMembers(); Scan & Decode passes them on
-    // to its three small dialogs.
-    QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,    FNew_Project,
-                                      FOpenConf, FParGen,           FSoftOptions};
+    const auto member = [this](const char *className) {
+        return memberEditors.existing(QLatin1StringView(className));
+    };
+    QList<LanguageAware *> windows = {this,
+                                      FProfinetFileName,
+                                      FBootTCP,
+                                      FNew_Project,
+                                      FOpenConf,
+                                      FParGen,
+                                      FSoftOptions,
+                                      member("TFReceiveNMEA"),
+                                      member("TFTransmitNMEA"),
+                                      FSetAccess,
+                                      member("TFCAN_Rec_Frames"),
+                                      member("TFCAN_Send_Frame"),
+                                      member("TF_Rec_Info"),
+                                      member("TF_Sen_Info"),
+                                      member("TFSet_PDO_Access"),
+                                      member("TFSet_SDO_Client_Access"),
+                                      member("TFSet_SDO_Server_Access"),
+                                      member("TFDefOffset"),
+                                      member("TFDNet"),
+                                      member("TFReceiveJ1939"),
+                                      member("TFTransmitJ1939"),
+                                      FAdvanceFunctions,
+                                      member("TFModbus_TCP_Master_Set_Access"),
+                                      member("TFSNMP_Trap_Access"),
+                                      member("TFDMXDefVal"),
+                                      FScanDecode};
+    // Editors made through tableEditor() follow in the order of familyMembers().
     for (const TableFamily::Member *member : familyMembers())
-        windows.append(member == &SetAccess::description() ? FSetAccess : tableEditors_.value(member));
-    windows.append(FAdvanceFunctions);
-    windows.append(FScanDecode);
+        if (member != &SetAccess::description())
+            windows.append(tableEditors_.value(member));
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -322,9 +347,19 @@ void TFFabrioneFirmWare::layOutControls()
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
                         [this] { setAccessEditor()->exec(); });
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ScanDecode")), [this] { Scan_Decode(); });
+    for (const MemberButton &entry : MemberEditors::buttons())
+        stepActions_.insert(buttonsByName_.value(QLatin1String(entry.button)),
+                            [this, className = entry.className] { memberEditors.editor(className)->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });
+    chooseEdsFile = ::chooseEdsFile;
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_CANopen_EDS")), [this] {
+        Build_EDS_File(ctx_, this, chooseEdsFile, state_.PdoAccessFile, state_.SdoServerFile);
+    });
+    chooseMibFile = ::chooseMibFile;
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_SNMP_MIB")),
+                        [this] { Build_MIB_File(ctx_, this, chooseMibFile); });
 }
 
 void TFFabrioneFirmWare::Set_Lang()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tables/ui/UMemberEditors.h"
 #include "texts/UComon.h"
 #include "texts/ui/LanguageAware.h"
 
@@ -79,8 +80,13 @@ public:
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
     TFScanDecode *FScanDecode = nullptr;
+    // The editors of the other members of the table family, each created when first opened.
+    MemberEditors memberEditors;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
+    // Likewise for the hidden EDS and MIB steps.
+    std::function<QString(QWidget *owner, const QString &directory)> chooseEdsFile;
+    std::function<QString(QWidget *owner, const QString &directory)> chooseMibFile;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
