@@ -14,6 +14,7 @@
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
 #include "tables/ConfigurationFiles.h"
+#include "tables/SetAccess.h"
 #include "tables/ui/USetAccess.h"
 #include "texts/ui/FormStyle.h"
 #include "texts/ui/USoftOptions.h"
@@ -156,6 +157,13 @@ TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
     if (!FSetAccess)
         FSetAccess = new TFSetAccess(ctx_, this);
     return FSetAccess;
+}
+
+TFTableEditor *TFFabrioneFirmWare::tableEditor(const TableFamily::Member &member)
+{
+    if (&member == &SetAccess::description())
+        return setAccessEditor();
+    return qobject_cast<TFTableEditor *>(memberEditors.editor(member.className));
 }
 
 TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
