@@ -405,6 +405,10 @@ void TestMemberEditors::mainWindowOpensEachMemberFromItsHiddenButton()
                       QCOMPARE(QLatin1String("T") + dialog->objectName(), QString(entry.className));
                   });
     }
+    // The family's accessor gives the same windows, the SNMP trap editor's own for its member.
+    QVERIFY(qobject_cast<TFSNMP_Trap_Access *>(window.tableEditor(SnmpTrap::description())));
+    QCOMPARE(static_cast<QDialog *>(window.tableEditor(CanFrames::receive())),
+             window.memberEditors.editor(QLatin1StringView("TFCAN_Rec_Frames")));
     // Nothing opens the Modbus TCP master editor.
     QVERIFY(!window.memberEditors.existing(QLatin1StringView("TFModbus_TCP_Master_Set_Access")));
 
