@@ -14,6 +14,9 @@ export QT_QPA_PLATFORM=offscreen
 ./scripts/fuzz.sh files "${FABRION_FUZZ_SECONDS:-30}"
 ./scripts/fuzz.sh dcp "${FABRION_FUZZ_SECONDS:-20}"
 
+# The M-Bus scanner's own code under ThreadSanitizer, two threads against a simulated gateway.
+./scripts/tsan.sh
+
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
 inside='ip link set lo up && exec "$@"'
 if [ "$(id -u)" -eq 0 ]; then unshare_flags=(-n); else unshare_flags=(-r -n); fi

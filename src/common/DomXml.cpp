@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace DomXml {
 
 Loaded parse(const QByteArray &bytes)
@@ -123,10 +125,64 @@ QString DomWriter::escapeText(const QString &text)
     return escaped;
 }
 
-void DomWriter::begin(const QString &name)
+QString DomWriter::escapeAttribute(const QString &text)
 {
-    out_ += '<' + name.toUtf8() + '>';
+    QString out = escapeText(text);
+    out.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    out.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    out.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+    return out;
+}
+
+void DomWriter::startTag(const QString &name, const Attributes &attributes)
+{
+    QString tag = QLatin1Char('<') + name;
+    for (const auto &[attribute, value] : attributes)
+        tag +=
+            QLatin1Char(' ') + attribute + QLatin1String("=\"") + escapeAttribute(value) + QLatin1Char('"');
+    out_ += tag.toUtf8();
+}
+
+void DomWriter::begin(const QString &name, const Attributes &attributes)
+{
+    startTag(name, attributes);
+    out_ += '>';
     open_.append(name);
+}
+
+void DomWriter::empty(const QString &name, const Attributes &attributes)
+{
+    startTag(name, attributes);
+    out_ += "/>";
+    if (open_.isEmpty())
+        endTopLevelNode();
+}
+
+void DomWriter::node(const QDomNode &node)
+{
+    if (node.isElement()) {
+        const QDomNamedNodeMap map = node.attributes();
+        Attributes attributes;
+        for (int i = 0; i < map.count(); ++i)
+            attributes.append({map.item(i).nodeName(), map.item(i).nodeValue()});
+        std::sort(attributes.begin(), attributes.end());
+        if (!node.hasChildNodes()) {
+            empty(node.nodeName(), attributes);
+            return;
+        }
+        begin(node.nodeName(), attributes);
+        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling())
+            this->node(child);
+        end();
+    } else if (node.isText() || node.isCDATASection()) {
+        out_ += escapeText(node.nodeValue()).toUtf8();
+    } else if (node.isComment()) {
+        comment(node.nodeValue());
+    } else if (node.isProcessingInstruction()) {
+        out_ += "<?" + node.nodeName().toUtf8() + ' ' + node.nodeValue().toUtf8() + "?>";
+        if (open_.isEmpty())
+            endTopLevelNode();
+    }
 }
 
 void DomWriter::leaf(const QString &name, const QString &text)

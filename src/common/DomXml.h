@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+
 #include <optional>
 
 namespace DomXml {
@@ -37,20 +39,32 @@ std::optional<QString> childText(const QDomElement &parent, const QString &name)
 
 class DomWriter {
 public:
-    void begin(const QString &name);
+    // Attributes in the order they are written.
+    using Attributes = QList<std::pair<QString, QString>>;
+
+    void begin(const QString &name, const Attributes &attributes = {});
     void leaf(const QString &name, const QString &text);
+    // An element without content, "<name a=\"v\"/>".
+    void empty(const QString &name, const Attributes &attributes = {});
     void end();
     void comment(const QString &text);
+    // A node read from a document, with everything under it; attributes in name order, so that the same
+    // document always gives the same bytes.
+    void node(const QDomNode &node);
     // The finished document, UTF-8.
     QByteArray bytes() const { return out_; }
 
     // Text content as XML: &, <, > and CR as references; characters XML 1.0 cannot carry are dropped.
     static QString escapeText(const QString &text);
+    // An attribute value that reads back exactly: besides the markup characters, the quote and the blanks
+    // that attribute normalisation would turn into spaces are written as references.
+    static QString escapeAttribute(const QString &text);
     // The position of the first character of `text` that XML 1.0 cannot carry (escapeText() drops it), or
     // -1 when every one can be written.
     static qsizetype firstUnwritable(const QString &text);
 
 private:
+    void startTag(const QString &name, const Attributes &attributes);
     void endTopLevelNode();
 
     QByteArray out_;

@@ -77,6 +77,8 @@ struct TSlave_MBus {
     QString descmedium;
     QString description;
     QList<TVariable_MBus> List_Var;
+    // The window's check box: the configuration export writes the meter as enabled or not.
+    bool Enable = true;
     void *Node = nullptr;
 };
 

@@ -15,5 +15,6 @@ int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdGsd(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
+int cmdScan(const QStringList &args, CliStreams io);
 int cmdCheck(const QStringList &args, CliStreams io);
 int cmdDcp(const QStringList &args, CliStreams io);

@@ -29,6 +29,12 @@ constexpr Command Commands[] = {
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",
      cmdUpdate},
+    {"scan",
+     "scan --ip ADDRESS [--secondary] [--baud N] [--reset] [--snd-nke] [--cut-after N] [--export FILE]\n"
+     "                             [--results FILE] [--gateway-port N] [--local-port N]\n"
+     "       scan --wireless --ip ADDRESS --port N --mode S|T|N1|N2|C --channel N --seconds S\n"
+     "                             scan an M-Bus network through a gateway (see README)",
+     cmdScan},
     {"dcp",
      "dcp identify|set-name|set-ip|signal --interface IF [--mac MAC] ...\n"
      "                             find PROFINET devices on one interface, name them, give them an address",

@@ -1,5 +1,6 @@
 #include "GatewaySimulator.h"
 #include "Loopback.h"
+#include "MBusFace.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,13 +17,15 @@ struct Options {
     quint16 port = ServicePortFace::DefaultPort;
     QString modbusAccessFile;
     QList<std::pair<int, quint32>> errors;
+    quint16 mbusPort = 10000;
 };
 
 // Parses the command line; false with `error` set for anything it cannot use.
-bool parse(const QStringList &arguments, Options &options, QString &error)
+bool parse(const QStringList &arguments, Options &options, MBusFace &mbus, QString &error)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Plays a gateway's service port on this machine."));
+    parser.setApplicationDescription(
+        QStringLiteral("Plays a gateway's service port and M-Bus port on this machine."));
     parser.addHelpOption();
     const QCommandLineOption address({QStringLiteral("a"), QStringLiteral("address")},
                                      QStringLiteral("Loopback address to serve (default 127.0.0.2)."),
@@ -36,6 +39,8 @@ bool parse(const QStringList &arguments, Options &options, QString &error)
                                     QStringLiteral("Error counter of a poll (1..1024), repeatable."),
                                     QStringLiteral("POLL=COUNT"));
     parser.addOptions({address, port, access, errors});
+    const MBusFaceOptions mbusOptions;
+    parser.addOptions(mbusOptions.all());
     if (!parser.parse(arguments)) {
         error = parser.errorText();
         return false;
@@ -65,6 +70,8 @@ bool parse(const QStringList &arguments, Options &options, QString &error)
         }
         options.port = quint16(value);
     }
+    if (!mbusOptions.apply(parser, mbus, options.mbusPort, error))
+        return false;
     options.modbusAccessFile = parser.value(access);
     for (const QString &pair : parser.values(errors)) {
         const QStringList parts = pair.split(QLatin1Char('='));
@@ -89,12 +96,13 @@ int main(int argc, char *argv[])
     QTextStream err(stderr);
     Options options;
     QString error;
-    if (!parse(app.arguments(), options, error)) {
+
+    GatewaySimulator simulator;
+    MBusFace mbus;
+    if (!parse(app.arguments(), options, mbus, error)) {
         err << "gateway-sim: " << error << '\n';
         return 2;
     }
-
-    GatewaySimulator simulator;
     for (const auto &[poll, count] : options.errors)
         simulator.state().setErrors(poll, count);
     if (!options.modbusAccessFile.isEmpty()) {
@@ -118,6 +126,15 @@ int main(int argc, char *argv[])
                          out.flush();
                      });
     out << "gateway-sim: service port on " << options.address.toString() << ':' << options.port << '\n';
+    if (options.mbusPort != 0) {
+        if (!mbus.listen(options.address, options.mbusPort, &error)) {
+            err << "gateway-sim: M-Bus port " << options.mbusPort << ": " << error << '\n';
+            return 1;
+        }
+        out << "gateway-sim: M-Bus port on " << options.address.toString() << ':' << mbus.port() << " ("
+            << mbus.model().wiredMeterCount() << " wired meters, " << mbus.model().wirelessFrames().size()
+            << " radio frames)\n";
+    }
     out.flush();
     return app.exec();
 }
