@@ -31,13 +31,9 @@ int runConfigurator(QApplication &app, bool quitWhenIdle)
     TFFabrioneFirmWare mainWindow(context);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow, [&mainWindow] {
-        // Close any open dialog first, so the main window's close writes the settings and ends the run.
-        while (QWidget *modal = QApplication::activeModalWidget()) {
-            modal->close();
-            if (QApplication::activeModalWidget() == modal)
-                break;
-        }
-        mainWindow.close();
+        const bool written = mainWindow.closeForTermination();
+        // Also leaves any dialog that refused to close, and the loop of any wait still running.
+        QCoreApplication::exit(written ? 0 : 1);
     });
     mainWindow.show();
     if (quitWhenIdle)

@@ -26,8 +26,15 @@ struct Loaded {
     bool ok() const { return status == Status::Ok; }
 };
 
+// Both refuse, before the DOM parser sees it, a document beyond the limits of FileLimits (size, nesting
+// depth, attributes of one element) as Unreadable, with the limit in `error`. loadFile reports Missing only
+// when nothing is there: a dangling link, a link loop or a file that cannot be opened is Unreadable.
 Loaded parse(const QByteArray &bytes);
 Loaded loadFile(const QString &path);
+
+// The limits of a document, checked in one pass that looks at every byte once; the reason when one is
+// broken, nullopt when the document may be parsed.
+std::optional<QString> exceedsLimits(const QByteArray &bytes);
 
 // The first top-level node as an element; a null element when that node is not an element.
 QDomElement root(const QDomDocument &document);

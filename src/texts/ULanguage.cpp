@@ -1,5 +1,7 @@
 #include "texts/ULanguage.h"
 
+#include "common/FileLimits.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,9 +12,6 @@
 namespace {
 
 constexpr QChar Pilcrow(0x00B6);
-
-// A language file is a few hundred kilobytes at most; anything far larger is not one.
-constexpr qint64 MaxLanguageFileSize = 64 * 1024 * 1024;
 
 // Windows-1252 differs from Latin-1 only in 0x80 to 0x9F; the five unassigned codes map to themselves.
 constexpr char16_t Cp1252High[32] = {
@@ -148,7 +147,7 @@ bool Read_Language_File(const QString &path, TextTable &table, QString *error)
     QString why;
     if (!info.isFile())
         why = QStringLiteral("it is not a file");
-    else if (info.size() > MaxLanguageFileSize)
+    else if (info.size() > FileLimits::MaxLanguageFileBytes)
         why = QStringLiteral("it is too large to be a language file");
     else if (!file.open(QIODevice::ReadOnly))
         why = file.errorString();

@@ -2,9 +2,13 @@
 
 #include "common/AtomicFile.h"
 #include "common/DomXml.h"
+#include "platform/FileSystem.h"
 #include "texts/ULanguage.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
 
 #include <limits>
 #include <optional>
@@ -117,28 +121,75 @@ void writeOperation(DomWriter &xml, const OperationValues &values, const QString
 
 } // namespace
 
+namespace {
+
+// A lock file whose owner cannot be read (empty, garbage, unreadable) is left over from a crash: a
+// process that takes the lock writes its owner at once, so one that has stayed unreadable for longer
+// than this holds nobody.
+constexpr qint64 UnreadableLockAgeSeconds = 5;
+
+bool ownerGone(const QLockFile &file, const QString &path)
+{
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (!file.getLockInfo(&pid, &host, &application) || pid <= 0) {
+        const QDateTime written = QFileInfo(path).lastModified();
+        return !written.isValid() || written.secsTo(QDateTime::currentDateTime()) > UnreadableLockAgeSeconds;
+    }
+    return host == QSysInfo::machineHostName() && !FileSystem::processExists(pid);
+}
+
+QString processList(const QList<qint64> &pids)
+{
+    QStringList texts;
+    for (const qint64 pid : pids)
+        texts.append(QString::number(pid));
+    return texts.join(QLatin1String(", "));
+}
+
+} // namespace
+
 JobLock lockJob(const QString &appDir)
 {
     JobLock lock;
-    auto file = std::make_unique<QLockFile>(jobFilePath(appDir) + QLatin1String(".lock"));
+    const QString path = jobFilePath(appDir) + QLatin1String(".lock");
+    auto file = std::make_unique<QLockFile>(path);
     file->setStaleLockTime(0); // only a lock whose process has ended is stale
-    if (file->tryLock(0)) {
-        lock.file = std::move(file);
+    bool locked = file->tryLock(0);
+    if (!locked && file->error() == QLockFile::LockFailedError && ownerGone(*file, path) &&
+        file->removeStaleLockFile())
+        locked = file->tryLock(0);
+    const QString folder = QDir::toNativeSeparators(appDir);
+    if (!locked) {
+        if (file->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host, application;
+            file->getLockInfo(&pid, &host, &application);
+            lock.busy = true;
+            lock.error =
+                QStringLiteral("Another update is running from %1 (process %2 on %3); try again when "
+                               "it has ended. If none is running, delete %4.")
+                    .arg(folder)
+                    .arg(pid)
+                    .arg(host.isEmpty() ? QStringLiteral("this computer") : host,
+                         QDir::toNativeSeparators(path));
+        } else {
+            lock.error = QStringLiteral("Cannot lock the update job in %1.").arg(folder);
+        }
         return lock;
     }
-    if (file->error() == QLockFile::LockFailedError) {
-        qint64 pid = 0;
-        QString host, application;
-        file->getLockInfo(&pid, &host, &application);
+    // An updater outlives whoever started it (a time-out, a killed command-line tool, a closed window):
+    // while one from this folder runs, the job file is its, whoever holds the lock file.
+    if (const QList<qint64> updaters = FileSystem::processesRunning(updaterPath(appDir));
+        !updaters.isEmpty()) {
         lock.busy = true;
-        lock.error =
-            QStringLiteral("Another update is running from %1 (process %2); try again when it has ended.")
-                .arg(QDir::toNativeSeparators(appDir))
-                .arg(pid);
-    } else {
-        lock.error =
-            QStringLiteral("Cannot lock the update job in %1.").arg(QDir::toNativeSeparators(appDir));
+        lock.error = QStringLiteral("Another update is running from %1: the updater %2 is still running "
+                                    "(process %3); try again when it has ended.")
+                         .arg(folder, QDir::toNativeSeparators(updaterPath(appDir)), processList(updaters));
+        return lock;
     }
+    lock.file = std::move(file);
     return lock;
 }
 

@@ -1,3 +1,5 @@
+#include "common/AtomicFile.h"
+#include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/TerminationSignals.h"
 #include "shell/Configurations.h"
@@ -66,7 +68,9 @@ private slots:
     void stepsRefuseWithoutConfiguration_data();
     void stepsRefuseWithoutConfiguration();
     void closingWritesSettings();
+    void closingStillEndsWhenSettingsCannotBeWritten_data();
     void closingStillEndsWhenSettingsCannotBeWritten();
+    void terminationEndsWithoutMessageBox();
     void languageFileChangesTheWindow();
     void updateTimerRule_data();
     void updateTimerRule();
@@ -414,17 +418,63 @@ void TestShell::closingWritesSettings()
     QVERIFY(world.messages.shown.isEmpty());
 }
 
+void TestShell::closingStillEndsWhenSettingsCannotBeWritten_data()
+{
+    QTest::addColumn<bool>("diskFull"); // else a folder stands where the file belongs
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder in its place") << false << "";
+    QTest::newRow("disk full") << true << "No space left on device";
+}
+
 void TestShell::closingStillEndsWhenSettingsCannotBeWritten()
 {
+    QFETCH(bool, diskFull);
+    QFETCH(QString, reason);
     TestWorld world;
-    QDir().mkpath(world.path(SettingsFileName));
+    const QByteArray earlier = DefaultSettingsFile;
+    if (diskFull)
+        world.writeFile(SettingsFileName, earlier);
+    else
+        QDir().mkpath(world.path(SettingsFileName));
+    const AtomicFile::ScopedDiskWrite full(
+        [diskFull](int handle, const QByteArray &data, bool sync, QString *why) {
+            if (!diskFull)
+                return FileSystem::writeAll(handle, data, sync, why);
+            *why = QStringLiteral("No space left on device");
+            return false;
+        });
     TFFabrioneFirmWare window(world.context);
     window.show();
+    world.state.LastIpAddress = QStringLiteral("127.0.0.1");
     QVERIFY(window.close());
     QVERIFY(!window.isVisible());
     QCOMPARE(world.messages.shown.size(), 1);
     QCOMPARE(world.messages.shown[0].kind, FakeMessages::Kind::Error);
     QVERIFY(world.messages.shown[0].text.contains(SettingsFileName));
+    QVERIFY2(world.messages.shown[0].text.contains(reason), qPrintable(world.messages.shown[0].text));
+    if (diskFull)
+        QCOMPARE(world.readFile(SettingsFileName), earlier);
+}
+
+// A termination signal while a dialog is open and the settings cannot be written: the dialog and the
+// window close and the failure goes to standard error, not into a message box nobody may answer.
+void TestShell::terminationEndsWithoutMessageBox()
+{
+    TestWorld world;
+    QDir().mkpath(world.path(SettingsFileName));
+    TFFabrioneFirmWare window(world.context);
+    window.show();
+    TerminationSignals termination;
+    QVERIFY(termination.isInstalled());
+    bool written = true;
+    connect(&termination, &TerminationSignals::terminationRequested, &window,
+            [&] { written = window.closeForTermination(); });
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("Cannot write .*Fabrion\\.xml")));
+    QTimer::singleShot(0, &window, [] { std::raise(SIGTERM); });
+    window.FAbout->exec();
+    QTRY_VERIFY(!window.isVisible());
+    QVERIFY(!written);
+    QVERIFY2(world.messages.shown.isEmpty(), qPrintable(world.messages.texts().join('\n')));
 }
 
 void TestShell::languageFileChangesTheWindow()

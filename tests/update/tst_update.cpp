@@ -17,6 +17,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QtTest/qtestspontaneevent.h>
 #include <QtTest>
 
@@ -170,6 +172,9 @@ private slots:
 
     void cliUpdate_data();
     void cliUpdate();
+    void leftOverLocks_data();
+    void leftOverLocks();
+    void runningUpdaterKeepsFolderLocked();
 
     void updateDeviceShowsTheDialog();
 };
@@ -967,6 +972,91 @@ void TestUpdate::cliUpdate()
              UpdateJob::compile(choices, {appDir + "/MASTER", appDir + "/PROJECTS/Plant 7"}));
     QCOMPARE(world.readFile("PROJECTS/Plant 7/bin/bank.bin").size(), 2048);
     QVERIFY(!QFileInfo::exists(appDir + "/Ethernet_Update.xml.lock"));
+}
+
+void TestUpdate::leftOverLocks_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "PID" stands for a process of this machine
+    QTest::addColumn<bool>("alive");         // that process still runs
+    QTest::addColumn<int>("ageSeconds");     // how long ago the lock file was written
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("empty") << QByteArray() << false << 60 << true;
+    QTest::newRow("garbage") << QByteArray("\x01\xFFnot a lock\n") << false << 60 << true;
+    QTest::newRow("process 0") << QByteArray("0\nfabrion-cli\nHOST\n") << false << 60 << true;
+    QTest::newRow("ended process") << QByteArray("PID\nfabrion-cli\nHOST\n") << false << 0 << true;
+    QTest::newRow("running process") << QByteArray("PID\nsleep\nHOST\n") << true << 60 << false;
+    // A lock being taken this very moment is empty until its owner has written itself into it.
+    QTest::newRow("empty, just written") << QByteArray() << false << 0 << false;
+}
+
+// A lock file left by a crash, empty, garbage, or naming a process that has ended, no longer blocks every
+// update; a lock that is kept names its file, so a user knows what to delete.
+void TestUpdate::leftOverLocks()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, alive);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, taken);
+    TestWorld world;
+    QProcess owner;
+    owner.start(QStringLiteral("sleep"), {alive ? QStringLiteral("30") : QStringLiteral("0")});
+    QVERIFY(owner.waitForStarted());
+    const qint64 pid = owner.processId();
+    if (!alive)
+        QVERIFY(owner.waitForFinished());
+    content.replace("PID", QByteArray::number(pid)).replace("HOST", QSysInfo::machineHostName().toUtf8());
+    const QString lockPath = world.path(QStringLiteral("Ethernet_Update.xml.lock"));
+    world.writeFile(QStringLiteral("Ethernet_Update.xml.lock"), content);
+    QFile lockFile(lockPath);
+    QVERIFY(lockFile.open(QIODevice::ReadWrite));
+    QVERIFY(lockFile.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                                 QFileDevice::FileModificationTime));
+    lockFile.close();
+
+    const UpdateJob::JobLock lock = UpdateJob::lockJob(world.state.AppDir);
+    QCOMPARE(lock.ok(), taken);
+    if (!taken) {
+        QVERIFY(lock.busy);
+        QVERIFY2(lock.error.contains(QDir::toNativeSeparators(lockPath)), qPrintable(lock.error));
+    }
+    owner.kill();
+    owner.waitForFinished();
+}
+
+// An updater outlives the update that started it (a killed command-line tool, the 150 s time-out): while
+// it runs, no second update may rewrite its job or start another one from the same folder.
+void TestUpdate::runningUpdaterKeepsFolderLocked()
+{
+    TestWorld world;
+    const QString appDir = world.state.AppDir;
+    const QString sleep = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    QVERIFY(!sleep.isEmpty());
+    QVERIFY(QFile::copy(sleep, UpdateJob::updaterPath(appDir)));
+    QVERIFY(QFile::copy(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), appDir + "/fabrion-cli"));
+    QDir().mkpath(appDir + "/PROJECTS/Plant 7/bin");
+    world.writeFile(QStringLiteral("Ethernet_Update.xml"),
+                    "<Ethernet_Update>the running job</Ethernet_Update>");
+    QProcess updater; // left running by an update that has ended
+    updater.start(UpdateJob::updaterPath(appDir), {QStringLiteral("30")});
+    QVERIFY(updater.waitForStarted());
+
+    const UpdateJob::JobLock lock = UpdateJob::lockJob(appDir);
+    QVERIFY(!lock.ok());
+    QVERIFY(lock.busy);
+    QVERIFY2(lock.error.contains(QString::number(updater.processId())), qPrintable(lock.error));
+    QProcess cli;
+    cli.start(appDir + "/fabrion-cli",
+              {QStringLiteral("update"), appDir + "/PROJECTS/Plant 7", QStringLiteral("--ip"),
+               QStringLiteral("127.0.0.1"), QStringLiteral("--skip-ping")});
+    QVERIFY(cli.waitForFinished(30000));
+    QCOMPARE(cli.exitCode(), 9);
+    QVERIFY(cli.readAllStandardError().contains("still running"));
+    QCOMPARE(world.readFile("Ethernet_Update.xml"),
+             QByteArray("<Ethernet_Update>the running job</Ethernet_Update>"));
+
+    updater.kill();
+    QVERIFY(updater.waitForFinished());
+    QVERIFY(UpdateJob::lockJob(appDir).ok());
 }
 
 // Step 4 from the main window: the image is written, then the update dialog opens modally on the address

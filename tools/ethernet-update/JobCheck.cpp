@@ -1,5 +1,7 @@
 #include "JobCheck.h"
 
+#include "common/DomXml.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QDomElement>
@@ -240,28 +242,22 @@ JobReport checkJob(const QString &jobPath)
 {
     JobReport report;
     report.jobPath = jobPath;
-    QFile file(jobPath);
-    if (!file.exists()) {
+    const DomXml::Loaded loaded = DomXml::loadFile(jobPath);
+    switch (loaded.status) {
+    case DomXml::Loaded::Status::Missing:
         report.problems.append(
             QStringLiteral("There is no job file %1").arg(QDir::toNativeSeparators(jobPath)));
         return report;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        report.problems.append(QStringLiteral("The job file cannot be read: %1").arg(file.errorString()));
+    case DomXml::Loaded::Status::Unreadable:
+        report.problems.append(QStringLiteral("The job file cannot be read: %1").arg(loaded.error));
         return report;
-    }
-    QDomDocument document;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!document.setContent(file.readAll(), &message, &line, &column)) {
-        report.problems.append(QStringLiteral("The job file is not well-formed XML: %1 (line %2, column %3)")
-                                   .arg(message)
-                                   .arg(line)
-                                   .arg(column));
+    case DomXml::Loaded::Status::Malformed:
+        report.problems.append(QStringLiteral("The job file is not well-formed XML: %1").arg(loaded.error));
         return report;
+    case DomXml::Loaded::Status::Ok:
+        break;
     }
-    const QDomElement root = document.documentElement();
+    const QDomElement root = loaded.document.documentElement();
     if (root.tagName() != QLatin1String("Ethernet_Update")) {
         report.problems.append(
             QStringLiteral("The job's root is <%1>, not <Ethernet_Update>").arg(root.tagName()));

@@ -13,7 +13,7 @@ const char *const Usage =
     "  one per line of FILE ('-' reads standard input; blank lines and lines starting with # are skipped),\n"
     "  and prints one JSON object per telegram and line. Wired telegrams are RSP_UD long frames; wireless\n"
     "  ones are frames as the gateway hands them over, with the radio module's two trailing bytes.\n"
-    "  Exit status 1 when a telegram was invalid.\n";
+    "  Exit status 1 when a telegram was invalid, FILE held none, or the output could not be written.\n";
 
 bool readTelegramLines(const QString &path, QStringList &telegrams, QTextStream &err)
 {
@@ -41,6 +41,7 @@ int cmdMbusDecode(const QStringList &args, CliStreams io)
     bool radioGiven = false;
     TRadioModule radio = rmTelit;
     QStringList telegrams;
+    QStringList files;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (arg == QLatin1String("--wireless")) {
@@ -56,6 +57,7 @@ int cmdMbusDecode(const QStringList &args, CliStreams io)
         } else if (arg == QLatin1String("-f") && i + 1 < args.size()) {
             if (!readTelegramLines(args[++i], telegrams, io.err))
                 return 2;
+            files.append(args[i]);
         } else if (arg == QLatin1String("-h") || arg == QLatin1String("--help")) {
             io.out << Usage;
             return 0;
@@ -69,6 +71,10 @@ int cmdMbusDecode(const QStringList &args, CliStreams io)
     if (radioGiven && !wireless) {
         io.err << "fabrion-cli mbus-decode: --radio applies to wireless telegrams (--wireless)\n";
         return 2;
+    }
+    if (telegrams.isEmpty() && !files.isEmpty()) {
+        io.err << "fabrion-cli mbus-decode: no telegrams in " << files.join(QLatin1String(", ")) << '\n';
+        return 1;
     }
     if (telegrams.isEmpty()) {
         io.err << Usage;

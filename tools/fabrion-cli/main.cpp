@@ -48,6 +48,18 @@ void usage(QTextStream &err)
         err << "  " << command.synopsis << '\n';
 }
 
+// Output that a full disk or a closed pipe swallowed is a failure, not a success: a script would go on
+// with an empty file. A command that already failed keeps its own status.
+int checkedOutput(int status, QTextStream &out, QTextStream &err)
+{
+    out.flush();
+    const bool written = out.status() == QTextStream::Ok && std::fflush(stdout) == 0 && !std::ferror(stdout);
+    if (written)
+        return status;
+    err << "fabrion-cli: the output could not be written to standard output\n";
+    return status == 0 ? 1 : status;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -65,7 +77,7 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     for (const Command &command : Commands)
         if (name == QLatin1String(command.name))
-            return command.run(args, {out, err});
+            return checkedOutput(command.run(args, {out, err}), out, err);
     err << "fabrion-cli: unknown command '" << name << "'\n";
     usage(err);
     return 2;

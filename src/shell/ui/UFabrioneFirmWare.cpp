@@ -20,6 +20,7 @@
 #include "texts/ui/USoftOptions.h"
 #include "update/ui/UBootTCP.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -375,10 +376,26 @@ bool TFFabrioneFirmWare::Save_Setting()
     settings.jumpFieldTables = state_.JumpFieldTables;
     settings.doubleClickAutoSize = state_.DoubleClickAutoSize;
     QString error;
-    if (writeSettings(state_.AppDir + QLatin1Char('/') + SettingsFileName, settings, &error))
+    settingsWritten_ = writeSettings(state_.AppDir + QLatin1Char('/') + SettingsFileName, settings, &error);
+    if (settingsWritten_)
         return true;
-    ctx_.messages.error(this, error);
+    if (terminating_)
+        qCritical().noquote() << error;
+    else
+        ctx_.messages.error(this, error);
     return false;
+}
+
+bool TFFabrioneFirmWare::closeForTermination()
+{
+    terminating_ = true;
+    while (QWidget *modal = QApplication::activeModalWidget()) {
+        modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            break;
+    }
+    close(); // writes the settings
+    return settingsWritten_;
 }
 
 void TFFabrioneFirmWare::switchUpdateTimer()

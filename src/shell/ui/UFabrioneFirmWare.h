@@ -48,6 +48,10 @@ public:
     void Set_Files();
     // Writes the settings file; a failure is reported once and changes nothing else.
     bool Save_Setting();
+    // Ends the program on a request from outside (a logout, a kill, Ctrl+C): every dialog and then this
+    // window close, the settings are written, and a failure goes to standard error: no one may be there
+    // to answer a message box, and one would keep the program from ending. False when the write failed.
+    bool closeForTermination();
     // Starts a program and waits for it, at most ProgramWaitLimit ms; windows repaint, user input waits.
     LaunchOutcome Start_Program(const QString &NomeSW, const QString &Parameter, bool tipo);
     // On exactly when both internet flags are on; the interval is left as it is.
@@ -99,6 +103,8 @@ private:
 
     AppContext &ctx_;
     Comon &state_;
+    bool terminating_ = false;
+    bool settingsWritten_ = false;
 
     QLabel *L_SW_Code = nullptr;
     QLabel *L_SW_Desc = nullptr;
