@@ -2,6 +2,7 @@
 // with its additions, and every member opened from the main window.
 
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/FabrionCli.h"
 #include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 #include "tables/CanFrames.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -405,6 +405,10 @@ void TestMemberEditors::mainWindowOpensEachMemberFromItsHiddenButton()
                       QCOMPARE(QLatin1String("T") + dialog->objectName(), QString(entry.className));
                   });
     }
+    // The family's accessor gives the same windows, the SNMP trap editor's own for its member.
+    QVERIFY(qobject_cast<TFSNMP_Trap_Access *>(window.tableEditor(SnmpTrap::description())));
+    QCOMPARE(static_cast<QDialog *>(window.tableEditor(CanFrames::receive())),
+             window.memberEditors.editor(QLatin1StringView("TFCAN_Rec_Frames")));
     // Nothing opens the Modbus TCP master editor.
     QVERIFY(!window.memberEditors.existing(QLatin1StringView("TFModbus_TCP_Master_Set_Access")));
 
@@ -424,13 +428,6 @@ void TestMemberEditors::mainWindowOpensEachMemberFromItsHiddenButton()
 void TestMemberEditors::commandLineChecksEveryMember()
 {
     ConfiguredWorld world;
-    const auto run = [&](const QStringList &args) {
-        QProcess cli;
-        cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"),
-                  QStringList{QStringLiteral("check")} + args);
-        cli.waitForFinished(30000);
-        return std::make_pair(cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()));
-    };
     // Each editor whose file is there, in the order of --list, with its message box's first text.
     world.write(ConfigFile::PdoAccess,
                 "<EtherNetIP_to_SDO_CANopen><Receive_PDO/><Transmit_PDO><row COB-ID=\"0x181\" "
@@ -445,8 +442,9 @@ void TestMemberEditors::commandLineChecksEveryMember()
                 "<row Offset=\"None\" Mnemonic=\"\"/></ByteOUT></Nodo_DNET><Nodo_DNET><ByteIN/>"
                 "<ByteOUT><row Offset=\"4\" Mnemonic=\"\"/></ByteOUT></Nodo_DNET></Define_Offset>");
     world.write(ConfigFile::CanSenInfo, "<Send_Frames_Info>");
-    const auto [status, out] = run({world.state.ProjectDir});
-    QCOMPARE(status, 1);
+    const CliRun run = runFabrionCli(QStringLiteral("check"), {world.state.ProjectDir});
+    const QString &out = run.out;
+    QCOMPARE(run.exitCode, 1);
     const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4); // the offset message has two lines, as its box has
     QVERIFY(
@@ -458,9 +456,9 @@ void TestMemberEditors::commandLineChecksEveryMember()
                             "two bytes DeviceNet"));
     QCOMPARE(lines[3], QStringLiteral("(First ID = 1 Byte = 0, Second ID = 2 Byte = 0)"));
 
-    const auto [listStatus, list] = run({QStringLiteral("--list")});
-    QCOMPARE(listStatus, 0);
-    const QStringList listed = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const CliRun list = runFabrionCli(QStringLiteral("check"), {QStringLiteral("--list")});
+    QCOMPARE(list.exitCode, 0);
+    const QStringList listed = list.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(listed.size(), familyMembers().size() + 3);
     for (const char *line : {"TFSet_PDO_Access\tPDO_Access.xml", "TFSNMP_Trap_Access\tSNMP_Trap.xml",
                              "TF_Rec_Info\tCAN_Receive_Info.xml", "TFDefOffset\tDeviceNet_Offset.xml",

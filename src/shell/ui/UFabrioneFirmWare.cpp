@@ -15,7 +15,6 @@
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
 #include "tables/ConfigurationFiles.h"
-#include "tables/FamilyMembers.h"
 #include "tables/SetAccess.h"
 #include "tables/ui/USetAccess.h"
 #include "texts/ui/FormStyle.h"
@@ -166,10 +165,7 @@ TFTableEditor *TFFabrioneFirmWare::tableEditor(const TableFamily::Member &member
 {
     if (&member == &SetAccess::description())
         return setAccessEditor();
-    TFTableEditor *&editor = tableEditors_[&member];
-    if (!editor)
-        editor = new TFTableEditor(member, ctx_, this);
-    return editor;
+    return qobject_cast<TFTableEditor *>(memberEditors.editor(member.className));
 }
 
 TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
@@ -207,36 +203,32 @@ void TFFabrioneFirmWare::Change_Language()
     const auto member = [this](const char *className) {
         return memberEditors.existing(QLatin1StringView(className));
     };
-    QList<LanguageAware *> windows = {this,
-                                      FProfinetFileName,
-                                      FBootTCP,
-                                      FNew_Project,
-                                      FOpenConf,
-                                      FParGen,
-                                      FSoftOptions,
-                                      member("TFReceiveNMEA"),
-                                      member("TFTransmitNMEA"),
-                                      FSetAccess,
-                                      member("TFCAN_Rec_Frames"),
-                                      member("TFCAN_Send_Frame"),
-                                      member("TF_Rec_Info"),
-                                      member("TF_Sen_Info"),
-                                      member("TFSet_PDO_Access"),
-                                      member("TFSet_SDO_Client_Access"),
-                                      member("TFSet_SDO_Server_Access"),
-                                      member("TFDefOffset"),
-                                      member("TFDNet"),
-                                      member("TFReceiveJ1939"),
-                                      member("TFTransmitJ1939"),
-                                      FAdvanceFunctions,
-                                      member("TFModbus_TCP_Master_Set_Access"),
-                                      member("TFSNMP_Trap_Access"),
-                                      member("TFDMXDefVal"),
-                                      FScanDecode};
-    // Editors made through tableEditor() follow in the order of familyMembers().
-    for (const TableFamily::Member *member : familyMembers())
-        if (member != &SetAccess::description())
-            windows.append(tableEditors_.value(member));
+    const QList<LanguageAware *> windows = {this,
+                                            FProfinetFileName,
+                                            FBootTCP,
+                                            FNew_Project,
+                                            FOpenConf,
+                                            FParGen,
+                                            FSoftOptions,
+                                            member("TFReceiveNMEA"),
+                                            member("TFTransmitNMEA"),
+                                            FSetAccess,
+                                            member("TFCAN_Rec_Frames"),
+                                            member("TFCAN_Send_Frame"),
+                                            member("TF_Rec_Info"),
+                                            member("TF_Sen_Info"),
+                                            member("TFSet_PDO_Access"),
+                                            member("TFSet_SDO_Client_Access"),
+                                            member("TFSet_SDO_Server_Access"),
+                                            member("TFDefOffset"),
+                                            member("TFDNet"),
+                                            member("TFReceiveJ1939"),
+                                            member("TFTransmitJ1939"),
+                                            FAdvanceFunctions,
+                                            member("TFModbus_TCP_Master_Set_Access"),
+                                            member("TFSNMP_Trap_Access"),
+                                            member("TFDMXDefVal"),
+                                            FScanDecode};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();

@@ -92,8 +92,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // The family's editors made by tableEditor(), by description.
-    QHash<const TableFamily::Member *, TFTableEditor *> tableEditors_;
     void FormCreate();
     void Create_Dialogs();
     void layOutControls();
