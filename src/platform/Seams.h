@@ -19,6 +19,8 @@ public:
     virtual ~Messages() = default;
     virtual void error(QObject *owner, const QString &text) = 0;
     virtual void information(QObject *owner, const QString &text) = 0;
+    // A warning that needs no answer (warning icon, OK).
+    virtual void warning(QObject *owner, const QString &text) = 0;
     virtual bool question(QObject *owner, const QString &text, QuestionIcon icon) = 0;
 };
 
@@ -69,13 +71,14 @@ public:
 struct EchoOutcome {
     enum class Kind { Reply, NoReply, Error };
     Kind kind = Kind::NoReply;
-    int bytes = 0;  // size of the reply, for Reply
+    int bytes = 0; // size of the reply, for Reply
     QString error; // for Error: why, in words fit for the user
 };
 
 class Echo {
 public:
     virtual ~Echo() = default;
-    virtual void request(const QString &host, int timeoutMs, std::function<void(const EchoOutcome &)> done) = 0;
+    virtual void request(const QString &host, int timeoutMs,
+                         std::function<void(const EchoOutcome &)> done) = 0;
     virtual void cancel() = 0;
 };

@@ -17,7 +17,7 @@
 
 class FakeMessages final : public Messages {
 public:
-    enum class Kind { Error, Information, Question };
+    enum class Kind { Error, Information, Warning, Question };
     struct Shown {
         Kind kind;
         QString text;
@@ -26,6 +26,7 @@ public:
 
     void error(QObject *, const QString &text) override { shown.append({Kind::Error, text}); }
     void information(QObject *, const QString &text) override { shown.append({Kind::Information, text}); }
+    void warning(QObject *, const QString &text) override { shown.append({Kind::Warning, text}); }
     bool question(QObject *, const QString &text, QuestionIcon icon) override;
 
     QStringList texts() const;
@@ -86,7 +87,10 @@ public:
     void cancel() override;
     // Delivers the held request's outcome, if any.
     void release();
-    std::function<qint64()> ticks() { return [this] { return now; }; }
+    std::function<qint64()> ticks()
+    {
+        return [this] { return now; };
+    }
 
     std::deque<Step> script;
     Step whenScriptEnds{EchoOutcome::Kind::NoReply, 410};

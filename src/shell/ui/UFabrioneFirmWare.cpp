@@ -5,6 +5,7 @@
 #include "descriptions/ui/ProfibusGsdStep.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
+#include "mbus/ui/UMeter_Bus.h"
 #include "params/ui/UParGen.h"
 #include "shell/Configurations.h"
 #include "shell/Settings.h"
@@ -127,8 +128,8 @@ void TFFabrioneFirmWare::Create_Dialogs()
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
     FSoftOptions->openAdvanceFunctions = [this] { advanceFunctions()->exec(); };
     // The editors of other variants, which this variant never shows, are created when first asked for
-    // (setAccessEditor(), advanceFunctions()): their 1024-row grids would otherwise cost the start-up more
-    // than the whole main window. Created late, they take the texts of that moment.
+    // (setAccessEditor(), advanceFunctions(), meterBusEditor()): their 1024-row grids would otherwise cost
+    // the start-up more than the whole main window. Created late, they take the texts of that moment.
 }
 
 TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
@@ -136,6 +137,13 @@ TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
     if (!FSetAccess)
         FSetAccess = new TFSetAccess(ctx_, this);
     return FSetAccess;
+}
+
+TFMeter_Bus *TFFabrioneFirmWare::meterBusEditor()
+{
+    if (!FMeter_Bus)
+        FMeter_Bus = new TFMeter_Bus(ctx_, this);
+    return FMeter_Bus;
 }
 
 TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
@@ -150,9 +158,9 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,         FProfinetFileName, FBootTCP,
-                                            FNew_Project, FOpenConf,         FParGen,
-                                            FSoftOptions, FSetAccess,        FAdvanceFunctions};
+    const QList<LanguageAware *> windows = {
+        this,    FProfinetFileName, FBootTCP,   FNew_Project,      FOpenConf,
+        FParGen, FSoftOptions,      FSetAccess, FAdvanceFunctions, FMeter_Bus};
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -259,6 +267,8 @@ void TFFabrioneFirmWare::layOutControls()
     // Hidden in this variant; the editor's modal result changes nothing here.
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_ModM_SetAccess")),
                         [this] { setAccessEditor()->exec(); });
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_MBus")),
+                        [this] { meterBusEditor()->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

@@ -24,6 +24,7 @@ class TFSetAccess;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
+class TFMeter_Bus;
 class TFFabrioneFirmWare : public QWidget, public LanguageAware {
     Q_OBJECT
 public:
@@ -59,9 +60,11 @@ public:
     // Created on first use; see Create_Dialogs.
     TFSetAccess *setAccessEditor();
     TFAdvanceFunctions *advanceFunctions();
+    TFMeter_Bus *meterBusEditor();
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
+    TFMeter_Bus *FMeter_Bus = nullptr;
     // How the hidden GSD step asks for its file; tests put a script in its place.
     std::function<QString(QWidget *owner, const QString &directory)> chooseGsdFile;
 
