@@ -13,5 +13,6 @@ int cmdTexts(const QStringList &args, CliStreams io);
 int cmdBank(const QStringList &args, CliStreams io);
 int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdGsd(const QStringList &args, CliStreams io);
+int cmdMbusNetwork(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);

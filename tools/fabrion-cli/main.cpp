@@ -17,9 +17,14 @@ constexpr Command Commands[] = {
     {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
     {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
      cmdGsdml},
-    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)", cmdGsd},
+    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)",
+     cmdGsd},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
+    {"mbus-network",
+     "mbus-network FILE [--map OUT.csv]   print an M-Bus network file, its two byte counts, write its "
+     "address map",
+     cmdMbusNetwork},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",

@@ -40,6 +40,7 @@ constexpr int LabelLeft = 10;
 constexpr int FieldLeft = 168;
 constexpr int FieldWidth = 220;
 constexpr int RowPitch = 24;
+constexpr int VariableRowPitch = 23; // seventeen rows share the variable page
 
 // A choice list keeps its fixed entries (item data = position) and, after them, at most one entry for a
 // stored value beyond them, captioned with its number, so that it shows and is saved unchanged.
@@ -604,7 +605,7 @@ void TFMeter_Bus::Sposta_Oggetti_Var(quint8 Var_type)
         } else {
             row.field->setGeometry(LabelLeft, top, FieldLeft + FieldWidth - LabelLeft, 20);
         }
-        top += RowPitch;
+        top += VariableRowPitch;
     }
 }
 
