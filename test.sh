@@ -12,6 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 # scripts/fuzz.sh TARGET SECONDS runs one longer.
 ./scripts/fuzz.sh mbus "${FABRION_FUZZ_SECONDS:-60}"
 ./scripts/fuzz.sh files "${FABRION_FUZZ_SECONDS:-30}"
+./scripts/fuzz.sh network "${FABRION_FUZZ_SECONDS:-20}"
 
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
 inside='ip link set lo up && exec "$@"'
