@@ -59,6 +59,9 @@ public:
     // An attribute value that reads back exactly: besides the markup characters, the quote and the blanks
     // that attribute normalisation would turn into spaces are written as references.
     static QString escapeAttribute(const QString &text);
+    // The position of the first character of `text` that XML 1.0 cannot carry (escapeText() drops it), or
+    // -1 when every one can be written.
+    static qsizetype firstUnwritable(const QString &text);
 
 private:
     void startTag(const QString &name, const Attributes &attributes);

@@ -16,3 +16,4 @@ int cmdGsd(const QStringList &args, CliStreams io);
 int cmdMbusNetwork(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
+int cmdCheck(const QStringList &args, CliStreams io);

@@ -25,6 +25,10 @@ constexpr Command Commands[] = {
      "mbus-network FILE [--map OUT.csv]   print an M-Bus network file, its two byte counts, write its "
      "address map",
      cmdMbusNetwork},
+    {"check",
+     "check CONFIG_DIR           check the table editors' files of CONFIG_DIR as their OK does\n"
+     "  check --list [CONFIG_DIR]  each table editor's window class and file name",
+     cmdCheck},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",

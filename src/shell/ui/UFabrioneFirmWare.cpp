@@ -12,6 +12,7 @@
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
+#include "tables/ConfigurationFiles.h"
 #include "tables/ui/USetAccess.h"
 #include "texts/ui/FormStyle.h"
 #include "texts/ui/USoftOptions.h"
@@ -312,8 +313,7 @@ void TFFabrioneFirmWare::updateConfigurationLabels()
 
 void TFFabrioneFirmWare::Set_Files()
 {
-    state_.ParGenFile = state_.ProjectDir + QLatin1String("/ParGen.xml");
-    state_.SnmpTrapFile = state_.ProjectDir + QLatin1String("/SNMP_Trap.xml");
+    assignConfigurationFiles(state_);
 }
 
 bool TFFabrioneFirmWare::Save_Setting()
