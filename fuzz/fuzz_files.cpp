@@ -4,6 +4,7 @@
 // input; what the image builder makes is always exactly one image with a matching checksum, and a GSDML
 // document, when one is made, is well-formed XML.
 
+#include "FuzzChecks.h"
 #include "gsdml/UProfinetXML.h"
 #include "image/USaveBincc.h"
 #include "params/ParGen.h"
@@ -13,32 +14,6 @@
 #include <QDomDocument>
 
 #include <cstdint>
-
-namespace {
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-// Characters an XML 1.0 document can carry at all.
-bool xmlLegal(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,6 +3,7 @@
 // and loaded again into the same lists and the same bytes; both byte counts and the address map are made
 // from it; and the writer that keeps a parameter file's nodes gives back a document that parses.
 
+#include "FuzzChecks.h"
 #include "common/DomXml.h"
 #include "mbus/MBusNetwork.h"
 
@@ -11,30 +12,6 @@
 #include <cstdint>
 
 namespace {
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-// Characters an XML 1.0 document can carry at all; the writer leaves the others out.
-bool xmlLegal(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool textsLegal(const TNodi &nodes)
 {
     for (const TNodo &node : nodes) {
