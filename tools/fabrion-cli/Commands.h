@@ -17,3 +17,4 @@ int cmdMbusNetwork(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
 int cmdCheck(const QStringList &args, CliStreams io);
+int cmdDcp(const QStringList &args, CliStreams io);

@@ -33,6 +33,10 @@ constexpr Command Commands[] = {
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",
      cmdUpdate},
+    {"dcp",
+     "dcp identify|set-name|set-ip|signal --interface IF [--mac MAC] ...\n"
+     "                             find PROFINET devices on one interface, name them, give them an address",
+     cmdDcp},
 };
 
 void usage(QTextStream &err)
