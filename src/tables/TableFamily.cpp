@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace TableFamily {
 
 namespace {
@@ -27,18 +29,72 @@ QString sectionLabel(const Member &member, const Table &table)
     return table.section.isEmpty() ? QString(member.root) : QString(table.section);
 }
 
+// An attribute value as text that reads back exactly: besides the markup characters, the blanks that
+// attribute normalisation would turn into spaces are written as references. Characters XML cannot carry
+// never get here (checkForSave() refuses them), and would be left out as DomWriter leaves them out.
+bool plainAttributeChar(char16_t c)
+{
+    return c >= 0x20 && c != u'&' && c != u'<' && c != u'>' && c != u'"' && (c < 0xD800 || c > 0xDFFF) &&
+           c < 0xFFFE;
+}
+
+void appendAttributeText(QString &out, const QString &text)
+{
+    // Most cells need no reference at all: one append.
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return plainAttributeChar(c.unicode()); })) {
+        out += text;
+        return;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (c.unicode()) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            break;
+        case u'\n':
+            out += QLatin1String("&#10;");
+            break;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+                out += c;
+                out += text[++i];
+            } else if (c.unicode() >= 0x20 && !c.isSurrogate() && c.unicode() < 0xFFFE) {
+                out += c;
+            }
+        }
+    }
+}
+
 void writeRows(QString &out, const Table &table, const GridModel &grid)
 {
     const int rows = usedRows(table, grid);
     for (int r = 0; r < rows; ++r) {
-        out += QLatin1Char('<') + table.rowElement;
+        // Appended piece by piece: a joined temporary per attribute would cost an allocation each.
+        out.append(QLatin1Char('<')).append(table.rowElement);
         for (int c = 1; c < table.columns.size(); ++c) {
             const QLatin1StringView attribute = table.columns[c].attribute;
-            if (!attribute.isEmpty())
-                out += QLatin1Char(' ') + attribute + QLatin1String("=\"") +
-                       DomWriter::escapeAttribute(grid.cell(r, c)) + QLatin1Char('"');
+            if (!attribute.isEmpty()) {
+                out.append(QLatin1Char(' ')).append(attribute).append(QLatin1String("=\""));
+                appendAttributeText(out, grid.cell(r, c));
+                out.append(QLatin1Char('"'));
+            }
         }
-        out += QLatin1String("/>");
+        out.append(QLatin1String("/>"));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/FabrionCli.h"
 #include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 #include "tables/SetAccess.h"
@@ -668,6 +669,9 @@ void TestSetAccess::mainWindowOpensTheEditor()
                   QCOMPARE(dialog, static_cast<QDialog *>(window.FSetAccess));
               });
 
+    // The family's accessor gives the same window for the Modbus member.
+    QCOMPARE(window.tableEditor(SetAccess::description()), static_cast<TFTableEditor *>(window.FSetAccess));
+
     world.state.texts.set(253, QStringLiteral("Lesen"));
     window.Change_Language();
     QCOMPARE(window.FSetAccess->findChild<QTabWidget *>("PageControl1")->tabText(0), QStringLiteral("Lesen"));
@@ -675,19 +679,9 @@ void TestSetAccess::mainWindowOpensTheEditor()
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList &args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), QStringList{QStringLiteral("check")} + args);
-    cli.waitForFinished(30000);
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
+    return runFabrionCli(QStringLiteral("check"), args);
 }
 
 } // namespace
