@@ -12,6 +12,7 @@ export QT_QPA_PLATFORM=offscreen
 # scripts/fuzz.sh TARGET SECONDS runs one longer.
 ./scripts/fuzz.sh mbus "${FABRION_FUZZ_SECONDS:-60}"
 ./scripts/fuzz.sh files "${FABRION_FUZZ_SECONDS:-30}"
+./scripts/fuzz.sh network "${FABRION_FUZZ_SECONDS:-20}"
 ./scripts/fuzz.sh dcp "${FABRION_FUZZ_SECONDS:-20}"
 
 # The M-Bus scanner's own code under ThreadSanitizer, two threads against a simulated gateway.

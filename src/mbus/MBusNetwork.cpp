@@ -276,6 +276,41 @@ std::optional<qint64> toNumberIn(QStringView text, qint64 min, qint64 max)
     return value;
 }
 
+NodeAddresses checkNodeAddresses(QStringView primary, QStringView secondary, bool secondaryChosen)
+{
+    NodeAddresses result;
+    result.secondaryChosen = secondaryChosen;
+    constexpr qint64 Min32 = std::numeric_limits<qint32>::min();
+    constexpr qint64 Max32 = std::numeric_limits<qint32>::max();
+    const std::optional<qint64> p =
+        toNumberIn(primary, secondaryChosen ? Min32 : 0, secondaryChosen ? Max32 : PrimaryMax);
+    const std::optional<qint64> s =
+        toNumberIn(secondary, secondaryChosen ? 0 : Min32, secondaryChosen ? SecondaryMax : Max32);
+    // The chosen kind is named first when both fail.
+    if (secondaryChosen && !s)
+        result.failed = NodeAddresses::Failed::Secondary;
+    else if (!p)
+        result.failed = NodeAddresses::Failed::Primary;
+    else if (!s)
+        result.failed = NodeAddresses::Failed::Secondary;
+    result.primary = qint32(p.value_or(0));
+    result.secondary = qint32(s.value_or(0));
+    return result;
+}
+
+VariableFailure checkVariableFields(const VariableFields &fields)
+{
+    if (!toNumberIn(fields.storageNumber, 0, StorageNumberMax))
+        return VariableFailure::StorageNumber;
+    if (!toNumberIn(fields.tariff, 0, TariffMax))
+        return VariableFailure::Tariff;
+    if (fields.dimension == VariableLengthDimension && !toNumberIn(fields.length, 0, LengthMax))
+        return VariableFailure::Length;
+    if (!toNumberIn(fields.position, PositionMin, PositionMax))
+        return VariableFailure::Position;
+    return VariableFailure::None;
+}
+
 Loaded loadNetworkBytes(const QByteArray &bytes)
 {
     return readNetwork(DomXml::parse(bytes));
@@ -427,6 +462,52 @@ std::optional<int> autoCalcBytes(const QString &path, QString *error)
         *error =
             QStringLiteral("The M-Bus network file %1 cannot be counted. %2").arg(displayPath(path), problem);
     return count;
+}
+
+ByteSettings readByteSettings(const QString &parGenFile)
+{
+    ByteSettings settings;
+    const DomXml::Loaded loaded = DomXml::loadFile(parGenFile);
+    if (!loaded.ok())
+        return settings;
+    const QDomElement root = DomXml::root(loaded.document);
+    const auto integer = [&](L name, qint32 fallback) {
+        const std::optional<QString> text = DomXml::childText(root, name);
+        if (!text)
+            return fallback;
+        const std::optional<qint64> value =
+            toNumberIn(*text, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+        return value ? qint32(*value) : fallback;
+    };
+    settings.autoCalc = DomXml::childText(root, L("PROFINET_AUTO_CALC_BYTE")) == QLatin1String("1");
+    settings.workingMode = integer(L("Working_mode"), settings.workingMode);
+    settings.outBytes = integer(L("PROFINET_NB_OUT"), settings.outBytes);
+    return settings;
+}
+
+bool setOutputBytes(const QString &parGenFile, int count, QString *error)
+{
+    DomXml::Loaded loaded = DomXml::loadFile(parGenFile);
+    QDomElement root = DomXml::root(loaded.document);
+    if (!loaded.ok() || root.isNull()) {
+        if (error)
+            *error =
+                QStringLiteral("%1 was left as it is, without the bytes used: %2")
+                    .arg(displayPath(parGenFile),
+                         loaded.ok() ? QStringLiteral("its first node is not an element.") : loaded.error);
+        return false;
+    }
+    const L name("PROFINET_NB_OUT");
+    QDomElement element = root.firstChildElement(name);
+    if (element.isNull())
+        element = root.appendChild(loaded.document.createElement(name)).toElement();
+    while (element.hasChildNodes())
+        element.removeChild(element.firstChild());
+    element.appendChild(loaded.document.createTextNode(QString::number(count)));
+    DomWriter writer;
+    for (QDomNode node = loaded.document.firstChild(); !node.isNull(); node = node.nextSibling())
+        writer.node(node);
+    return writeFileAtomically(parGenFile, writer.bytes(), error);
 }
 
 QStringList addressMapLines(const TNodi &nodes)

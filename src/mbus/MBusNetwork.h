@@ -284,6 +284,33 @@ inline constexpr qint32 PositionMax = 100;
 // [min, max], else nullopt.
 std::optional<qint64> toNumberIn(QStringView text, qint64 min, qint64 max);
 
+// ---- the editor's checks ------------------------------------------------------------------------------
+
+// The two address fields of a node as typed. The chosen kind's field must hold a number within its range;
+// the other one, stored as well, must hold a number (any 32-bit one: the export may have written it).
+struct NodeAddresses {
+    enum class Failed { None, Primary, Secondary };
+    Failed failed = Failed::None;
+    bool secondaryChosen = false;
+    qint32 primary = 0;
+    qint32 secondary = 0;
+
+    qint32 chosen() const { return secondaryChosen ? secondary : primary; }
+};
+NodeAddresses checkNodeAddresses(QStringView primary, QStringView secondary, bool secondaryChosen);
+
+// The typed fields of a variable, checked in order: storage number, tariff, the length (only for a
+// variable-length dimension), position.
+struct VariableFields {
+    QString storageNumber;
+    QString tariff;
+    QString length;
+    QString position;
+    qint32 dimension = 0;
+};
+enum class VariableFailure { None, StorageNumber, Tariff, Length, Position };
+VariableFailure checkVariableFields(const VariableFields &fields);
+
 // ---- the file --------------------------------------------------------------------------------------
 
 inline constexpr QLatin1StringView RootName{"M-Bus_Network"};
@@ -325,6 +352,22 @@ int Calcola_Byte_Usati(const TNodi &nodes);
 // editor's. A missing file counts 1; a file that cannot be read or parsed gives nullopt and `error`.
 std::optional<int> autoCalcBytes(const QString &path, QString *error = nullptr);
 std::optional<int> autoCalcBytesOf(const QByteArray &bytes, QString *error = nullptr);
+
+// ---- ParGen.xml as the editor sees it -------------------------------------------------------------------
+
+// What the editor takes from the parameter file of an M-Bus variant; the defaults stand for a missing file,
+// a missing element, a text that is not a number, and a file that cannot be read.
+struct ByteSettings {
+    bool autoCalc = false;  // "PROFINET_AUTO_CALC_BYTE" is "1"
+    qint32 workingMode = 0; // "Working_mode"
+    qint32 outBytes = 1439; // "PROFINET_NB_OUT"
+};
+ByteSettings readByteSettings(const QString &parGenFile);
+
+// Sets "PROFINET_NB_OUT" of the parameter file to `count`, adding the element at the end of the root when
+// it is missing; every other node stays as it was. A file that is not well-formed, or whose first node is
+// not an element, is left alone and reported through `error`, as is a failed write.
+bool setOutputBytes(const QString &parGenFile, int count, QString *error = nullptr);
 
 // ---- the address map ---------------------------------------------------------------------------------
 

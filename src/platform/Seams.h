@@ -21,6 +21,8 @@ public:
     virtual ~Messages() = default;
     virtual void error(QObject *owner, const QString &text) = 0;
     virtual void information(QObject *owner, const QString &text) = 0;
+    // A warning that needs no answer (warning icon, OK); where a seam shows no icons, it is information.
+    virtual void warning(QObject *owner, const QString &text) { information(owner, text); }
     virtual bool question(QObject *owner, const QString &text, QuestionIcon icon) = 0;
     // Confirmation icon; closing the box is Cancel. A double without a Cancel answer (a benchmark's, say)
     // answers as its question() does.

@@ -3,6 +3,7 @@
 
 #include "mbus/MBusNetwork.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -59,6 +60,7 @@ private slots:
     void byteCounts();
     void addressMapLines();
     void addressMapFileAndName();
+    void commandLineTool();
 };
 
 void TestMBusNetwork::readsNodeAttributesByTheirRules_data()
@@ -442,6 +444,47 @@ void TestMBusNetwork::addressMapFileAndName()
     QCOMPARE(addressMapFileName(QStringLiteral("/p/map")), QStringLiteral("/p/map.csv"));
     QCOMPARE(addressMapFileName(QStringLiteral("/p/map.Csv")), QStringLiteral("/p/map.Csv"));
     QCOMPARE(addressMapFileName(QStringLiteral("/p/a.csv.txt")), QStringLiteral("/p/a.csv.txt"));
+}
+
+void TestMBusNetwork::commandLineTool()
+{
+    QTemporaryDir dir;
+    TVariabile timePoint = variable(2, true);
+    timePoint.Type_Of_Data = TimePointType;
+    timePoint.TP_Mod_Regs = true;
+    QVERIFY(Save_Network(dir.filePath(QStringLiteral("net.xml")), {node({timePoint}, 1, 1)}));
+    const auto run = [](const QStringList &args) {
+        QProcess cli;
+        cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), args);
+        cli.waitForFinished();
+        return std::tuple{cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+                          QString::fromUtf8(cli.readAllStandardError())};
+    };
+
+    const QString map = dir.filePath(QStringLiteral("out.csv"));
+    const auto [code, out, err] =
+        run({"mbus-network", dir.filePath(QStringLiteral("net.xml")), "--map", map});
+    QCOMPARE(code, 0);
+    QVERIFY2(err.isEmpty(), qPrintable(err));
+    QVERIFY(out.startsWith(QStringLiteral("node 1: ID 5 - Heat\n")));
+    QVERIFY(out.contains(QStringLiteral("type Time Point;")));
+    // The time point with its six-byte box: 6 in the editor, 5 in the communication dialog.
+    QVERIFY2(out.endsWith(QStringLiteral("bytes-used 12\nauto-count 11\n")), qPrintable(out));
+    QFile written(map);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), addressMapBytes({node({timePoint}, 1, 1)}));
+
+    QFile refused(dir.filePath(QStringLiteral("refused.xml")));
+    QVERIFY(refused.open(QIODevice::WriteOnly));
+    refused.write(wrap("<Nodo><Variabile Type=\"1\" Dim=\"1\"/></Nodo>"));
+    refused.close();
+    for (const QString &bad : {refused.fileName(), dir.filePath(QStringLiteral("none.xml"))}) {
+        const auto [badCode, badOut, badErr] = run({"mbus-network", bad});
+        QCOMPARE(badCode, 1);
+        QVERIFY(badOut.isEmpty());
+        QCOMPARE(badErr.count(QLatin1Char('\n')), 1);
+        QVERIFY(badErr.contains(QDir::toNativeSeparators(bad)));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMBusNetwork)

@@ -17,7 +17,7 @@
 
 class FakeMessages final : public Messages {
 public:
-    enum class Kind { Error, Information, Question };
+    enum class Kind { Error, Information, Warning, Question };
     struct Shown {
         Kind kind;
         QString text;
@@ -26,6 +26,7 @@ public:
 
     void error(QObject *, const QString &text) override { shown.append({Kind::Error, text}); }
     void information(QObject *, const QString &text) override { shown.append({Kind::Information, text}); }
+    void warning(QObject *, const QString &text) override { shown.append({Kind::Warning, text}); }
     bool question(QObject *, const QString &text, QuestionIcon icon) override;
     Answer questionYesNoCancel(QObject *, const QString &text) override;
 

@@ -15,6 +15,7 @@ int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdGsd(const QStringList &args, CliStreams io);
 int cmdEds(const QStringList &args, CliStreams io);
 int cmdMib(const QStringList &args, CliStreams io);
+int cmdMbusNetwork(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
 int cmdScan(const QStringList &args, CliStreams io);

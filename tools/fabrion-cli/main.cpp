@@ -25,6 +25,10 @@ constexpr Command Commands[] = {
     {"mib", "mib CONFIG_DIR [-o FILE]   write the SNMP MIB module of CONFIG_DIR (GATEWAY.mib there)", cmdMib},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
      cmdMbusDecode},
+    {"mbus-network",
+     "mbus-network FILE [--map OUT.csv]   print an M-Bus network file, its two byte counts, write its "
+     "address map",
+     cmdMbusNetwork},
     {"check",
      "check CONFIG_DIR           check the table editors' files of CONFIG_DIR as their OK does\n"
      "  check --list [CONFIG_DIR]  each table editor's window class and file name",

@@ -8,6 +8,7 @@
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
 #include "mbus/ui/UScanDecode.h"
+#include "mbus/ui/UMeter_Bus.h"
 #include "params/ui/UParGen.h"
 #include "shell/Configurations.h"
 #include "shell/Settings.h"
@@ -139,8 +140,8 @@ void TFFabrioneFirmWare::Create_Dialogs()
         ctx_, [this] { Change_Language(); }, [this] { switchUpdateTimer(); }, this);
     FSoftOptions->openAdvanceFunctions = [this] { advanceFunctions()->exec(); };
     // The editors of other variants, which this variant never shows, are created when first asked for
-    // (setAccessEditor(), advanceFunctions()): their 1024-row grids would otherwise cost the start-up more
-    // than the whole main window. Created late, they take the texts of that moment.
+    // (setAccessEditor(), advanceFunctions(), meterBusEditor()): their 1024-row grids would otherwise cost
+    // the start-up more than the whole main window. Created late, they take the texts of that moment.
 }
 
 DeviceDiscoveryDialog *TFFabrioneFirmWare::deviceDiscovery()
@@ -159,6 +160,13 @@ TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
     if (!FSetAccess)
         FSetAccess = new TFSetAccess(ctx_, this);
     return FSetAccess;
+}
+
+TFMeter_Bus *TFFabrioneFirmWare::meterBusEditor()
+{
+    if (!FMeter_Bus)
+        FMeter_Bus = new TFMeter_Bus(ctx_, this);
+    return FMeter_Bus;
 }
 
 TFTableEditor *TFFabrioneFirmWare::tableEditor(const TableFamily::Member &member)
@@ -225,6 +233,7 @@ void TFFabrioneFirmWare::Change_Language()
                                             member("TFReceiveJ1939"),
                                             member("TFTransmitJ1939"),
                                             FAdvanceFunctions,
+                                            FMeter_Bus,
                                             member("TFModbus_TCP_Master_Set_Access"),
                                             member("TFSNMP_Trap_Access"),
                                             member("TFDMXDefVal"),
@@ -342,6 +351,8 @@ void TFFabrioneFirmWare::layOutControls()
     for (const MemberButton &entry : MemberEditors::buttons())
         stepActions_.insert(buttonsByName_.value(QLatin1String(entry.button)),
                             [this, className = entry.className] { memberEditors.editor(className)->exec(); });
+    stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_MBus")),
+                        [this] { meterBusEditor()->exec(); });
     chooseGsdFile = ::chooseGsdFile;
     stepActions_.insert(buttonsByName_.value(QStringLiteral("Btn_PROFIBUS_GSD")),
                         [this] { Build_GSD_File(ctx_, this, chooseGsdFile); });

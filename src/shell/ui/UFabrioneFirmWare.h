@@ -31,6 +31,7 @@ class DeviceDiscoveryDialog;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
+class TFMeter_Bus;
 class TFFabrioneFirmWare : public QWidget, public LanguageAware {
     Q_OBJECT
 public:
@@ -76,10 +77,12 @@ public:
     DeviceDiscoveryDialog *FDeviceDiscovery = nullptr;
     TFAdvanceFunctions *advanceFunctions();
     TFScanDecode *scanDecode();
+    TFMeter_Bus *meterBusEditor();
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
     TFAdvanceFunctions *FAdvanceFunctions = nullptr;
     TFScanDecode *FScanDecode = nullptr;
+    TFMeter_Bus *FMeter_Bus = nullptr;
     // The editors of the other members of the table family, each created when first opened.
     MemberEditors memberEditors;
     // How the hidden GSD step asks for its file; tests put a script in its place.

@@ -21,6 +21,11 @@ void WidgetMessages::information(QObject *owner, const QString &text)
     QMessageBox::information(ownerWidget(owner), QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
+void WidgetMessages::warning(QObject *owner, const QString &text)
+{
+    QMessageBox::warning(ownerWidget(owner), QStringLiteral("Warning"), text, QMessageBox::Ok);
+}
+
 bool WidgetMessages::question(QObject *owner, const QString &text, QuestionIcon icon)
 {
     QMessageBox box(icon == QuestionIcon::Warning ? QMessageBox::Warning : QMessageBox::Question,

@@ -7,6 +7,7 @@ class WidgetMessages final : public Messages {
 public:
     void error(QObject *owner, const QString &text) override;
     void information(QObject *owner, const QString &text) override;
+    void warning(QObject *owner, const QString &text) override;
     bool question(QObject *owner, const QString &text, QuestionIcon icon) override;
     Answer questionYesNoCancel(QObject *owner, const QString &text) override;
 };
