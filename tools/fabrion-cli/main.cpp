@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "common/Product.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -10,27 +12,54 @@ struct Command {
     const char *name;
     const char *synopsis;
     int (*run)(const QStringList &, CliStreams);
+    const char *exitStatus = nullptr; // beyond 0 for success and 2 for wrong arguments
 };
 
 constexpr Command Commands[] = {
-    {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts},
-    {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank},
+    {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts,
+     "1 the language file cannot be read"},
+    {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank,
+     "1 CONFIG_DIR is not a folder, ParGen.xml is not well-formed, or the image was not written"},
     {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
-     cmdGsdml},
-    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)", cmdGsd},
+     cmdGsdml, "1 CONFIG_DIR is not a folder, or the file was not written"},
+    {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)",
+     cmdGsd,
+     "1 CONFIG_DIR is not a folder, ParGen.xml is missing or unreadable, or the file was not written"},
     {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
-     cmdMbusDecode},
+     cmdMbusDecode, "1 a telegram was invalid"},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (see README)",
-     cmdUpdate},
+     cmdUpdate,
+     "3 ParGen.xml not well-formed or unreadable, 4 device not found, 5 updater not started,\n"
+     "  6 updater still running after 150 s, 7 updater failed, 8 bank.bin or the job file not written,\n"
+     "  9 another update is running from the same folder"},
 };
 
-void usage(QTextStream &err)
+constexpr char UsageLine[] =
+    "usage: fabrion-cli [--app-dir DIR] COMMAND [ARGS]   (fabrion-cli --help lists them)\n";
+
+void help(QTextStream &out)
 {
-    err << "usage: fabrion-cli COMMAND [ARGS]\n\ncommands:\n";
+    out << "usage: fabrion-cli [--app-dir DIR] COMMAND [ARGS]\n"
+           "       fabrion-cli --help | --version\n\n"
+           "The file work of the "
+        << Product::ProductDescription
+        << " configurator without a window.\n\n"
+           "commands:\n";
     for (const Command &command : Commands)
-        err << "  " << command.synopsis << '\n';
+        out << "  " << command.synopsis << '\n';
+    out << "\nexit status: 0 done, 2 wrong arguments; further:\n";
+    for (const Command &command : Commands)
+        if (command.exitStatus)
+            out << "  " << command.name << ": " << command.exitStatus << '\n';
+    out << "\noptions:\n"
+           "  --app-dir DIR   the program's folder (the job file, MASTER/); else $"
+        << AppFolder::EnvironmentVariable
+        << ", else\n"
+           "                  ~/.local/share/fabrion when installed, the program's own folder when not\n"
+           "  --help          this text\n"
+           "  --version       the program's version\n";
 }
 
 } // namespace
@@ -43,15 +72,31 @@ int main(int argc, char *argv[])
     out.setEncoding(QStringConverter::Utf8);
     err.setEncoding(QStringConverter::Utf8);
     QStringList args = app.arguments().mid(1);
-    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
-        usage(args.isEmpty() ? err : out);
-        return args.isEmpty() ? 2 : 0;
+    if (!args.isEmpty() && (args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h"))) {
+        help(out);
+        return 0;
     }
+    if (!args.isEmpty() && args.first() == QLatin1String("--version")) {
+        out << "fabrion-cli " << Product::SoftwareVersion << '\n';
+        return 0;
+    }
+    // The program's own option stands before the command, so a command's words are never taken for it.
+    QString appDir;
+    QStringList global;
+    while (!args.isEmpty() && args.first().startsWith(QLatin1String(AppFolder::Option))) {
+        global.append(args.takeFirst());
+        if (global.last() == QLatin1String(AppFolder::Option) && !args.isEmpty())
+            global.append(args.takeFirst());
+    }
+    if (!AppFolder::takeOption(global, &appDir) || !global.isEmpty() || args.isEmpty()) {
+        err << UsageLine;
+        return 2;
+    }
+    const AppFolder::Layout folder = AppFolder::resolve(QCoreApplication::applicationDirPath(), appDir);
     const QString name = args.takeFirst();
     for (const Command &command : Commands)
         if (name == QLatin1String(command.name))
-            return command.run(args, {out, err});
-    err << "fabrion-cli: unknown command '" << name << "'\n";
-    usage(err);
+            return command.run(args, {out, err, folder});
+    err << "fabrion-cli: unknown command '" << name << "'\n" << UsageLine;
     return 2;
 }
