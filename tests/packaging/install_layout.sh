@@ -50,6 +50,20 @@ status=0
 "$prefix/bin/fabrion" --no-such-option 2>"$scratch/usage" || status=$?
 [ "$status" = 2 ] && grep -q '^usage: fabrion' "$scratch/usage" || fail "a wrong argument gave $status"
 
+status=0
+"$prefix/bin/fabrion-cli" no-such-command >"$scratch/out" 2>"$scratch/usage" || status=$?
+[ "$status" = 2 ] && [ ! -s "$scratch/out" ] && grep -q '^usage: fabrion-cli' "$scratch/usage" ||
+  fail "a wrong command gave $status"
+# Every command that --help lists has its exit statuses there and its place in the manual page.
+"$prefix/bin/fabrion-cli" --help >"$scratch/help"
+commands=$(sed -n '/^commands:/,/^$/p' "$scratch/help" | awk '/^  [a-z]/ {print $1}')
+[ "$(echo "$commands" | wc -l)" -ge 6 ] || fail "--help lists: $commands"
+zcat "$prefix/share/man/man1/fabrion-cli.1.gz" >"$scratch/manual"
+for command in $commands; do
+  grep -qx "  $command:" "$scratch/help" || fail "--help gives no exit status of $command"
+  grep -q "^\.B[IR]* \"\?$command[\" ]" "$scratch/manual" || fail "the manual page lacks $command"
+done
+
 "$prefix/bin/fabrion-cli" texts >"$scratch/texts"
 [ "$(wc -l <"$scratch/texts")" = 1600 ] && grep -qx 'STR0 = ¶Begin¶' "$scratch/texts" ||
   fail "fabrion-cli texts printed $(head -c 200 "$scratch/texts")"

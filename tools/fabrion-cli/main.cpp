@@ -19,21 +19,25 @@ constexpr Command Commands[] = {
     {"texts", "texts [LANGUAGE_FILE]      print the text table as a language file", cmdTexts,
      "1 the language file cannot be read"},
     {"bank", "bank CONFIG_DIR [-o FILE]  build bin/bank.bin (or FILE) from CONFIG_DIR/ParGen.xml", cmdBank,
-     "1 CONFIG_DIR is not a folder, ParGen.xml is not well-formed, or the image was not written"},
+     "1 CONFIG_DIR is not a folder, ParGen.xml is not well-formed,\n"
+     "      or the image was not written"},
     {"gsdml", "gsdml CONFIG_DIR [--user-part TEXT] [-o FOLDER]   write the GSDML file of CONFIG_DIR",
      cmdGsdml, "1 CONFIG_DIR is not a folder, or the file was not written"},
     {"gsd", "gsd CONFIG_DIR [-o FILE]   write the PROFIBUS GSD file of CONFIG_DIR (GX52810.gsd there)",
      cmdGsd,
-     "1 CONFIG_DIR is not a folder, ParGen.xml is missing or unreadable, or the file was not written"},
-    {"mbus-decode", "mbus-decode [--wireless] [-f FILE] [HEX ...]   decode M-Bus telegrams into JSON lines",
+     "1 CONFIG_DIR is not a folder, ParGen.xml is missing or unreadable,\n"
+     "      or the file was not written"},
+    {"mbus-decode",
+     "mbus-decode [--wireless] [--radio telit|radiocrafts] [-f FILE] [HEX ...]\n"
+     "                             decode M-Bus telegrams into JSON lines",
      cmdMbusDecode, "1 a telegram was invalid"},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
-     "                             build bank.bin, check the device, run the updater (see README)",
+     "                             build bank.bin, check the device, run the updater (man fabrion-cli)",
      cmdUpdate,
-     "3 ParGen.xml not well-formed or unreadable, 4 device not found, 5 updater not started,\n"
-     "  6 updater still running after 150 s, 7 updater failed, 8 bank.bin or the job file not written,\n"
-     "  9 another update is running from the same folder"},
+     "3 ParGen.xml not well-formed or unreadable, 4 device not found,\n"
+     "      5 updater not started, 6 updater still running after 150 s, 7 updater failed,\n"
+     "      8 bank.bin or the job file not written, 9 another update is running from the same folder"},
 };
 
 constexpr char UsageLine[] =
@@ -52,7 +56,7 @@ void help(QTextStream &out)
     out << "\nexit status: 0 done, 2 wrong arguments; further:\n";
     for (const Command &command : Commands)
         if (command.exitStatus)
-            out << "  " << command.name << ": " << command.exitStatus << '\n';
+            out << "  " << command.name << ":\n      " << command.exitStatus << '\n';
     out << "\noptions:\n"
            "  --app-dir DIR   the program's folder (the job file, MASTER/); else $"
         << AppFolder::EnvironmentVariable
