@@ -19,6 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# Debian's compiler and linker flags (hardening included), as its own packages are built with.
+eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFABRION_BUILD_TESTS=OFF -DFABRION_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB)
