@@ -20,7 +20,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # Debian's compiler and linker flags (hardening included), as its own packages are built with.
+# CMake reads no CPPFLAGS, so the preprocessor's share (_FORTIFY_SOURCE) goes with the compiler's. They
+# count only when the build folder is configured the first time.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
+export CXXFLAGS="$CPPFLAGS $CXXFLAGS"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DFABRION_BUILD_TESTS=OFF -DFABRION_BUILD_BENCHMARKS=OFF
 cmake --build "$build" -j"$(nproc)"
 (cd "$build" && cpack -G DEB)
