@@ -8,10 +8,11 @@ cd "$(dirname "$0")"
 build=${FABRION_BUILD_DIR:-build}
 export QT_QPA_PLATFORM=offscreen
 
-# The fuzz targets of the M-Bus decoder and of the file readers, each for a short bounded time;
+# The fuzz targets of the M-Bus decoder, the file readers and the discovery frames, each for a short bounded time;
 # scripts/fuzz.sh TARGET SECONDS runs one longer.
 ./scripts/fuzz.sh mbus "${FABRION_FUZZ_SECONDS:-60}"
 ./scripts/fuzz.sh files "${FABRION_FUZZ_SECONDS:-30}"
+./scripts/fuzz.sh dcp "${FABRION_FUZZ_SECONDS:-20}"
 
 ctest_cmd=(ctest --test-dir "$build" --output-on-failure -j"$(nproc)")
 inside='ip link set lo up && exec "$@"'

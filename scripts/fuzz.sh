@@ -5,13 +5,14 @@
 # fuzzer's log and the path of the input that caused it.
 #   scripts/fuzz.sh mbus [SECONDS]     M-Bus telegrams, wired and wireless
 #   scripts/fuzz.sh files [SECONDS]    language files, the settings file, ParGen.xml
+#   scripts/fuzz.sh dcp [SECONDS]      PROFINET discovery frames from the cable
 #   e.g. scripts/fuzz.sh mbus 3600 for an hour
 set -euo pipefail
 cd "$(dirname "$0")/.."
-target=${1:?usage: scripts/fuzz.sh mbus|files [SECONDS]}
+target=${1:?usage: scripts/fuzz.sh mbus|files|dcp [SECONDS]}
 seconds=${2:-60}
 build=${FABRION_FUZZ_BUILD_DIR:-build-fuzz}
-case "$target" in mbus|files) ;; *) echo "fuzz: no target '$target' (mbus, files)" >&2; exit 2 ;; esac
+case "$target" in mbus|files|dcp) ;; *) echo "fuzz: no target '$target' (mbus, files, dcp)" >&2; exit 2 ;; esac
 
 mkdir -p "$build/corpus-$target"
 if ! { CXX=clang++ cmake -S fuzz -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo &&

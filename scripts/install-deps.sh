@@ -10,6 +10,7 @@ packages=(
   iproute2 util-linux
   xvfb xauth
   clang libclang-rt-14-dev
+  tshark
 )
 
 missing=()

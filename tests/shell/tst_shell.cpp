@@ -473,8 +473,8 @@ void TestShell::hiddenButtonsStayHidden()
                     "</Conf_Settings>");
     TFFabrioneFirmWare window(world.context);
     window.show();
-    const QStringList shown{"Btn_Info", "Btn_Opz",     "Btn_Close",        "Btn_New",
-                            "Btn_Open", "Btn_Prm_Gen", "Btn_PROFINET_XML", "Btn_CreateBin"};
+    const QStringList shown{"Btn_Devices", "Btn_Info",    "Btn_Opz",          "Btn_Close",    "Btn_New",
+                            "Btn_Open",    "Btn_Prm_Gen", "Btn_PROFINET_XML", "Btn_CreateBin"};
     const QList<QPushButton *> buttons =
         window.findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(buttons.size(), shown.size() + 21);

@@ -131,6 +131,7 @@ class TestUpdate : public QObject {
     Q_OBJECT
 
 private slots:
+    void findDeviceFillsTheAddress();
     void validIp_data();
     void validIp();
 
@@ -174,6 +175,26 @@ private slots:
 
     void updateDeviceShowsTheDialog();
 };
+
+void TestUpdate::findDeviceFillsTheAddress()
+{
+    DialogWorld w;
+    w.dialog->show();
+    // Without a finder there is no button to press.
+    QVERIFY(!w.dialog->findChild<QPushButton *>(QStringLiteral("Btn_FindDevice")));
+    w.dialog->hide();
+    int opened = 0;
+    w.dialog->setDeviceFinder([&](QWidget *parent, std::function<void(const QString &)> chosen) {
+        QCOMPARE(parent, w.dialog.get());
+        ++opened;
+        chosen(QStringLiteral("10.20.30.40"));
+    });
+    w.dialog->show();
+    QVERIFY(w.button("Btn_FindDevice")->isVisible());
+    w.button("Btn_FindDevice")->click();
+    QCOMPARE(opened, 1);
+    QCOMPARE(w.dialog->addressText(), QStringLiteral("10.20.30.40"));
+}
 
 void TestUpdate::validIp_data()
 {

@@ -38,6 +38,12 @@ constexpr Command Commands[] = {
      "3 ParGen.xml not well-formed or unreadable, 4 device not found,\n"
      "      5 updater not started, 6 updater still running after 150 s, 7 updater failed,\n"
      "      8 bank.bin or the job file not written, 9 another update is running from the same folder"},
+    {"dcp",
+     "dcp identify|set-name|set-ip|signal --interface IF [--mac MAC] ...\n"
+     "                             find PROFINET devices on one interface, name them, give them an address",
+     cmdDcp,
+     "1 the device refused, 3 the raw socket could not be opened,\n"
+     "      4 no answer within the time-out"},
 };
 
 constexpr char UsageLine[] =

@@ -2,6 +2,8 @@
 
 #include "advanced/ui/UAdvanceFunctions.h"
 #include "common/Product.h"
+#include "dcp/HelperDcpTransport.h"
+#include "dcp/ui/UDeviceDiscovery.h"
 #include "descriptions/ui/ProfibusGsdStep.h"
 #include "gsdml/ui/UProfinetFileName.h"
 #include "image/USaveBincc.h"
@@ -122,6 +124,12 @@ void TFFabrioneFirmWare::Create_Dialogs()
             return Start_Program(NomeSW, Parameter, tipo);
         },
         this);
+    FBootTCP->setDeviceFinder([this](QWidget *, std::function<void(const QString &)> chosen) {
+        DeviceDiscoveryDialog *finder = deviceDiscovery();
+        finder->offerAddressChoice(std::move(chosen));
+        finder->exec();
+        finder->offerAddressChoice(nullptr);
+    });
     showUpdateDialog = [this] { FBootTCP->exec(); };
     FProfinetFileName = new TFProfinetFileName(ctx_, this);
     FSoftOptions = new TFSoftOptions(
@@ -130,6 +138,17 @@ void TFFabrioneFirmWare::Create_Dialogs()
     // The editors of other variants, which this variant never shows, are created when first asked for
     // (setAccessEditor(), advanceFunctions()): their 1024-row grids would otherwise cost the start-up more
     // than the whole main window. Created late, they take the texts of that moment.
+}
+
+DeviceDiscoveryDialog *TFFabrioneFirmWare::deviceDiscovery()
+{
+    if (!FDeviceDiscovery) {
+        DeviceDiscoveryDialog::Setup setup;
+        setup.interfaces = DeviceDiscoveryDialog::cableInterfaces();
+        setup.makeTransport = [] { return std::make_unique<HelperDcpTransport>(); };
+        FDeviceDiscovery = new DeviceDiscoveryDialog(ctx_, std::move(setup), this);
+    }
+    return FDeviceDiscovery;
 }
 
 TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
@@ -196,7 +215,10 @@ void TFFabrioneFirmWare::layOutControls()
     Btn_Opz = FormStyle::addFlatButton(this, "Btn_Opz", 574, 8, 50, 50, FormStyle::glyph(Glyph::Options, 40));
     Btn_Close =
         FormStyle::addFlatButton(this, "Btn_Close", 632, 8, 50, 50, FormStyle::glyph(Glyph::Close, 40));
-    for (QPushButton *icon : {Btn_Info, Btn_Opz, Btn_Close}) {
+    Btn_Devices =
+        FormStyle::addFlatButton(this, "Btn_Devices", 458, 8, 50, 50, FormStyle::glyph(Glyph::Devices, 40));
+    Btn_Devices->setToolTip(QStringLiteral("Devices on the network"));
+    for (QPushButton *icon : {Btn_Devices, Btn_Info, Btn_Opz, Btn_Close}) {
         buttonsByName_.insert(icon->objectName(), icon);
         connect(icon, &QPushButton::clicked, this, &TFFabrioneFirmWare::Btn_SNMP_MIB_Click);
     }
@@ -352,6 +374,8 @@ void TFFabrioneFirmWare::Btn_SNMP_MIB_Click()
         close();
     } else if (sender == Btn_Info) {
         FAbout->exec();
+    } else if (sender == Btn_Devices) {
+        deviceDiscovery()->exec();
     } else if (sender == Btn_Opz) {
         if (FSoftOptions->exec() == QDialog::Accepted) {
             Save_Setting();

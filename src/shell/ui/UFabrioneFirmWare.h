@@ -21,6 +21,7 @@ class TFParGen;
 class TFProfinetFileName;
 class TFSoftOptions;
 class TFSetAccess;
+class DeviceDiscoveryDialog;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
 // the settings file and the new-version timer. Every other window is a dialog created here at start-up.
@@ -58,6 +59,9 @@ public:
     TFProfinetFileName *FProfinetFileName = nullptr;
     // Created on first use; see Create_Dialogs.
     TFSetAccess *setAccessEditor();
+    // "Devices on the network", made on first use.
+    DeviceDiscoveryDialog *deviceDiscovery();
+    DeviceDiscoveryDialog *FDeviceDiscovery = nullptr;
     TFAdvanceFunctions *advanceFunctions();
     TFSetAccess *FSetAccess = nullptr;
     TFSoftOptions *FSoftOptions = nullptr;
@@ -100,6 +104,7 @@ private:
 
     QPushButton *Btn_Info = nullptr;
     QPushButton *Btn_Opz = nullptr;
+    QPushButton *Btn_Devices = nullptr;
     QPushButton *Btn_Close = nullptr;
     QPushButton *Btn_New = nullptr;
     QPushButton *Btn_Open = nullptr;

@@ -280,6 +280,21 @@ QIcon drawGlyph(Glyph kind, int size)
         p.drawLine(QPointF(s * tip, s * 0.5), QPointF(s * back, s * 0.8));
         break;
     }
+    case Glyph::Devices: {
+        p.setPen(Qt::NoPen);
+        p.setBrush(green);
+        p.drawEllipse(QRectF(s * 0.08, s * 0.08, s * 0.84, s * 0.84));
+        // Three stations on one line.
+        pen(Qt::white, 2.2);
+        p.drawLine(QPointF(s * 0.24, s * 0.62), QPointF(s * 0.76, s * 0.62));
+        p.setBrush(Qt::white);
+        for (int i = 0; i < 3; ++i) {
+            const qreal x = s * (0.3 + 0.2 * i);
+            p.drawLine(QPointF(x, s * 0.62), QPointF(x, s * 0.44));
+            p.drawRect(QRectF(x - s * 0.06, s * 0.3, s * 0.12, s * 0.12));
+        }
+        break;
+    }
     case Glyph::Ping:
         pen(blue, 2.2);
         p.setBrush(Qt::NoBrush);

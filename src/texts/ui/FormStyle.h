@@ -55,7 +55,8 @@ enum class Glyph {
     Cancel,
     Next,
     Previous,
-    Ping
+    Ping,
+    Devices
 };
 QIcon glyph(Glyph kind, int size = 32);
 

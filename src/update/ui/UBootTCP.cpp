@@ -163,8 +163,31 @@ void TFBootTCP::hideEvent(QHideEvent *event)
     QDialog::hideEvent(event);
 }
 
+void TFBootTCP::setDeviceFinder(DeviceFinder find)
+{
+    findDevice_ = std::move(find);
+}
+
 void TFBootTCP::FormShow()
 {
+    // Made on the first showing that offers it: its picture would cost every start.
+    if (findDevice_ && !Btn_FindDevice) {
+        Btn_FindDevice = FormStyle::addFlatButton(this, "Btn_FindDevice", 258, AddressTop - 2, 26, 26,
+                                                  FormStyle::glyph(FormStyle::Glyph::Devices, 20));
+        Btn_FindDevice->setIconSize(QSize(20, 20));
+        Btn_FindDevice->setAutoDefault(false);
+        Btn_FindDevice->setToolTip(QStringLiteral("Devices on the network"));
+        connect(Btn_FindDevice, &QPushButton::clicked, this, [this] {
+            findDevice_(this, [this](const QString &address) {
+                const QStringList parts = address.split(u'.');
+                QLineEdit *boxes[4] = {E_IP1, E_IP2, E_IP3, E_IP4};
+                for (int i = 0; i < 4 && i < parts.size(); ++i)
+                    boxes[i]->setText(parts[i]);
+            });
+        });
+    }
+    if (Btn_FindDevice)
+        Btn_FindDevice->setVisible(bool(findDevice_));
     for (QWidget *widget :
          std::initializer_list<QWidget *>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
                                           L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
@@ -263,6 +286,8 @@ void TFBootTCP::LbButton2Click()
          std::initializer_list<QWidget *>{L_IP_Address, E_IP1, E_IP2, E_IP3, E_IP4, Label2, Label3, Label4,
                                           L_Ping, Btn_Ping, LPing, Btn_Cancel, Btn_Next})
         widget->hide();
+    if (Btn_FindDevice)
+        Btn_FindDevice->hide();
     L_Options->move(16, 75);
     CB_Firmware->move(36, 96);
     CB_Read_Firm->move(56, 119);

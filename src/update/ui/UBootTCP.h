@@ -41,6 +41,11 @@ public:
 
     bool Esegui_Ping = false; // the last completed check found the device
 
+    // Offers a button beside the address that finds the devices on the cable; `find` opens that window and
+    // calls back with the address the user took from it.
+    using DeviceFinder = std::function<void(QWidget *parent, std::function<void(const QString &)> chosen)>;
+    void setDeviceFinder(DeviceFinder find);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -73,6 +78,8 @@ private:
     QLabel *Label4 = nullptr;
     QLabel *L_Ping = nullptr;
     QPushButton *Btn_Ping = nullptr;
+    QPushButton *Btn_FindDevice = nullptr;
+    DeviceFinder findDevice_;
     QLabel *LPing = nullptr;
     QPushButton *Btn_Cancel = nullptr;
     QPushButton *Btn_Next = nullptr;
