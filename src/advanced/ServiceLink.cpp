@@ -24,6 +24,7 @@ bool ServiceLink::open(QString *error)
 void ServiceLink::close()
 {
     ++generation_;
+    answerFrom_.clear();
     socket_->abort();
 }
 
@@ -75,6 +76,9 @@ void ServiceLink::sendTo(const QHostAddress &address, const QByteArray &datagram
         emit failed(error);
         return;
     }
+    // From now on only this host answers, even when the datagram cannot be sent: an answer from the host
+    // of an earlier command would be taken for this one's.
+    answerFrom_ = address;
     if (socket_->writeDatagram(datagram, address, endpoints_.gatewayPort) != datagram.size()) {
         emit failed(QStringLiteral("%1: %2").arg(address.toString(), socket_->errorString()));
         return;
@@ -89,6 +93,10 @@ void ServiceLink::readPending()
         const QNetworkDatagram datagram = socket_->receiveDatagram();
         if (!datagram.isValid())
             break; // a read that failed would otherwise be retried for ever
+        // A socket bound to any address sees IPv4 senders as IPv4-mapped IPv6 addresses.
+        if (answerFrom_.isNull() ||
+            !datagram.senderAddress().isEqual(answerFrom_, QHostAddress::ConvertV4MappedToIPv4))
+            continue;
         emit received(datagram.data());
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The dialog's UDP socket: bound to one local port while the dialog is shown, sending single datagrams to
-// the gateway and handing every datagram that arrives to its owner, whoever sent it. It lives on the
-// owner's thread, so answers arrive there as signals and need no locking.
+// the gateway and handing its owner the datagrams that come from the address the last command went to.
+// Datagrams from any other host are dropped: on a plant network any host could otherwise write into the
+// dialog. It lives on the owner's thread, so answers arrive there as signals and need no locking.
 
 #include "advanced/ServiceCommands.h"
 
@@ -27,7 +28,8 @@ public:
 
     // Binds the local port; false with `error` set when it is taken or cannot be bound.
     bool open(QString *error = nullptr);
-    // Frees the port; sends still waiting for a name lookup are dropped.
+    // Frees the port and forgets where the last command went; sends still waiting for a name lookup are
+    // dropped.
     void close();
     bool isOpen() const;
     quint16 localPort() const;
@@ -47,4 +49,5 @@ private:
     ServiceEndpoints endpoints_;
     QUdpSocket *socket_ = nullptr;
     quint64 generation_ = 0; // bumped by close(): lookups of an earlier showing are stale
+    QHostAddress answerFrom_; // where the last command went (after name resolution); null before any
 };

@@ -57,6 +57,35 @@ std::optional<QString> childText(const QDomElement &parent, const QString &name)
 
 } // namespace DomXml
 
+namespace {
+
+// How many UTF-16 units the character at `i` takes when XML 1.0 can carry it (1, or 2 for a surrogate
+// pair), 0 when it cannot. Tab, line feed and carriage return are carried (as references where needed).
+qsizetype xmlCharLength(const QString &text, qsizetype i)
+{
+    const char16_t c = text[i].unicode();
+    if (c == u'\t' || c == u'\n' || c == u'\r')
+        return 1;
+    if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || QChar::isLowSurrogate(c))
+        return 0;
+    if (QChar::isHighSurrogate(c))
+        return i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()) ? 2 : 0;
+    return 1;
+}
+
+} // namespace
+
+qsizetype DomWriter::firstUnwritable(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = xmlCharLength(text, i);
+        if (length == 0)
+            return i;
+        i += length - 1;
+    }
+    return -1;
+}
+
 QString DomWriter::escapeText(const QString &text)
 {
     QString escaped;
@@ -85,16 +114,11 @@ QString DomWriter::escapeText(const QString &text)
         }
         // Characters XML 1.0 cannot carry at all are left out: one of them would make the whole file
         // unreadable, and with it every other value the file holds.
-        if (c < 0x20 || c == 0xFFFE || c == 0xFFFF || QChar::isLowSurrogate(c))
+        const qsizetype length = xmlCharLength(text, i);
+        if (length == 0)
             continue;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
-                escaped += QChar(c);
-                escaped += text[++i];
-            }
-            continue;
-        }
-        escaped += QChar(c);
+        escaped += QStringView(text).mid(i, length);
+        i += length - 1;
     }
     return escaped;
 }

@@ -46,6 +46,9 @@ public:
 
     // Text content as XML: &, <, > and CR as references; characters XML 1.0 cannot carry are dropped.
     static QString escapeText(const QString &text);
+    // The position of the first character of `text` that XML 1.0 cannot carry (escapeText() drops it), or
+    // -1 when every one can be written.
+    static qsizetype firstUnwritable(const QString &text);
 
 private:
     void endTopLevelNode();

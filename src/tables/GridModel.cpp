@@ -163,3 +163,11 @@ void GridModel::clear()
         cells.clear();
     endResetModel();
 }
+
+void GridModel::resize(int rows)
+{
+    beginResetModel();
+    cells_.clear();
+    cells_.resize(qMax(rows, 0));
+    endResetModel();
+}

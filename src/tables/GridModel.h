@@ -9,8 +9,21 @@
 #include "texts/ULanguage.h"
 
 #include <QAbstractTableModel>
+#include <QLatin1StringView>
 #include <QList>
 #include <QStringList>
+
+#include <functional>
+
+// What loading a row element that lacks a column's attribute gives: a failed (incomplete) load, or a text
+// such as "N" for check boxes added after files were written, an empty cell, or "0".
+struct WhenMissing {
+    bool fails = true;
+    QString text;
+
+    static WhenMissing error() { return {}; }
+    static WhenMissing value(const QString &text) { return {false, text}; }
+};
 
 struct GridColumn {
     enum class Editor {
@@ -24,6 +37,15 @@ struct GridColumn {
     int width = 64;      // pixels
     bool hidden = false; // hidden when the editor is created (still loaded, stored, copied and pasted)
     QStringList items;
+    // The file side, for the table editors: the row element's attribute that keeps the column (empty:
+    // neither loaded nor saved), and what a row element without it gives.
+    QLatin1StringView attribute;
+    WhenMissing missing;
+    // What every row holds in this column after the reset of a showing ("0", "Y"); empty for most.
+    QString resetText;
+    // List items that depend on the showing (the positions 0 .. NByte - 1 of a data area), made from the
+    // limits read when the editor is shown; when set, they replace `items` at every showing.
+    std::function<QStringList(const QList<qint32> &limits)> itemsAtShowing;
 };
 
 class GridModel : public QAbstractTableModel {
@@ -58,6 +80,9 @@ public:
     void setDataCells(int firstRow, const QList<QStringList> &rows);
     // Every cell empty, column 0 included.
     void clear();
+    // A grid whose row count depends on the showing (one row per DMX channel): `rows` rows afterwards,
+    // every cell empty.
+    void resize(int rows);
 
 private:
     bool holds(const QModelIndex &index) const;

@@ -41,8 +41,24 @@ struct Comon {
     TextTable texts;
     QStringList RowClipboard;
 
-    // File paths of the editors of other variants; this variant never assigns them.
+    // File paths of the editors of other variants, set with ParGenFile by the main window's Set_Files
+    // (tables/ConfigurationFiles.h names them); empty while no configuration is active.
     QString ModbusAccessFile;
+    QString CanRecFramesFile;
+    QString CanSendFramesFile;
+    QString CanRecInfoFile;
+    QString CanSenInfoFile;
+    QString DNetFile;
+    QString DefOffsetFile;
+    QString J1939RecFile;
+    QString J1939TraFile;
+    QString NmeaRecFile;
+    QString NmeaTraFile;
+    QString SdoServerFile;
+    QString SdoClientFile;
+    QString PdoAccessFile;
+    QString ModbusTcpMasterFile;
+    QString DmxDefValFile;
     QString MBusNetworkFile;
 
     bool configurationActive() const { return !ProjectDir.isEmpty(); }

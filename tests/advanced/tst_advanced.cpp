@@ -1,3 +1,5 @@
+#include "GatewaySimulator.h"
+#include "Loopback.h"
 #include "advanced/ServiceCommands.h"
 #include "advanced/ServiceLink.h"
 #include "advanced/ui/UAdvanceFunctions.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QPushButton>
 #include <QUdpSocket>
 #include <QtTest>
@@ -30,26 +33,29 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-// A gateway on loopback that records what it is sent and answers when told to.
-struct FakeGateway {
-    FakeGateway() { QVERIFY(socket.bind(QHostAddress::LocalHost, 0)); }
-    quint16 port() const { return socket.localPort(); }
-    // Waits for the next datagram; an empty array when none came.
-    QByteArray next()
+// The simulated gateway in this process, on an ephemeral port of 127.0.0.1. Tests of the dialog's reading
+// of answers turn its own answers off and send the answers they need.
+struct Gateway {
+    Gateway()
     {
-        if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(2000))
-            return {};
-        const QNetworkDatagram datagram = socket.receiveDatagram();
-        lastSenderPort = quint16(datagram.senderPort());
-        return datagram.data();
+        QString error;
+        QVERIFY2(sim.servicePort().listen(QHostAddress::LocalHost, 0, &error), qPrintable(error));
+    }
+    quint16 port() { return sim.servicePort().port(); }
+    // The next datagram the gateway was sent; an empty array when none came.
+    QByteArray next() { return sim.servicePort().nextRequest(); }
+    // Waits a little and tells whether anything was sent meanwhile.
+    bool sentNothing()
+    {
+        QTest::qWait(100);
+        return !sim.servicePort().hasRequest();
     }
     void answer(const QByteArray &datagram, quint16 toPort)
     {
-        QCOMPARE(socket.writeDatagram(datagram, QHostAddress::LocalHost, toPort), datagram.size());
+        sim.servicePort().sendTo(datagram, QHostAddress::LocalHost, toPort);
     }
 
-    QUdpSocket socket;
-    quint16 lastSenderPort = 0;
+    GatewaySimulator sim;
 };
 
 struct EnglishWorld : TestWorld {
@@ -65,6 +71,7 @@ struct DialogFixture {
         world.writeFile(QStringLiteral("PROJECTS/Plant/ParGen.xml"),
                         "<Par_Gen><PROFINET_IP1>127</PROFINET_IP1><PROFINET_IP2>0</PROFINET_IP2>"
                         "<PROFINET_IP3>0</PROFINET_IP3><PROFINET_IP4>1</PROFINET_IP4></Par_Gen>");
+        gateway.sim.servicePort().setAnswering(false);
         dialog.setEndpoints({QHostAddress::LocalHost, 0, gateway.port()});
         dialog.show();
         acg = dialog.ACGModel();
@@ -77,7 +84,7 @@ struct DialogFixture {
     void settle() { QTest::qWait(50); }
 
     EnglishWorld world; // the dialog takes its texts when it is made
-    FakeGateway gateway;
+    Gateway gateway;
     TFAdvanceFunctions dialog{world.context};
     GridModel *acg = nullptr;
     GridModel *acg2 = nullptr;
@@ -108,6 +115,11 @@ private slots:
     void nameIsResolved();
     void portInUseIsReported();
     void optionsButtonOpensTheDialog();
+    void answersOnlyFromTheAddressCommanded();
+    void dialogAgainstTheSimulator();
+    void simulatorServesLoopbackOnly_data();
+    void simulatorServesLoopbackOnly();
+    void simulatorProgramRefusesOtherAddresses();
 };
 
 void TestAdvanced::requests_data()
@@ -360,7 +372,7 @@ void TestAdvanced::readStatusShowsOnlyTheAnsweredRows()
     f.acg->setCell(9, TFAdvanceFunctions::ColReadStatus, QStringLiteral("Disable"));
     f.click("Btn_Read_Status");
     QCOMPARE(f.gateway.next().toHex(), QByteArray("b0"));
-    QCOMPARE(f.gateway.lastSenderPort, f.dialogPort());
+    QCOMPARE(f.gateway.sim.servicePort().lastSenderPort(), f.dialogPort());
     QCOMPARE(f.dialog.Last_CMD, 0);
 
     f.gateway.answer(bytes({0xB0, 0x05}), f.dialogPort());
@@ -401,7 +413,7 @@ void TestAdvanced::writeStatusAndCopy()
     QCOMPARE(f.acg->cell(9, TFAdvanceFunctions::ColWriteStatus), QStringLiteral("Enable"));
     QCOMPARE(f.acg->cell(0, TFAdvanceFunctions::ColWriteStatus), QStringLiteral("Disable"));
     QCOMPARE(f.acg->cell(3, TFAdvanceFunctions::ColWriteStatus), QStringLiteral("Enable"));
-    QVERIFY(!f.gateway.socket.waitForReadyRead(100)); // Copy sends nothing
+    QVERIFY(f.gateway.sentNothing()); // Copy sends nothing
 }
 
 void TestAdvanced::readErrorsAndAnswersOutOfTurn()
@@ -507,7 +519,7 @@ void TestAdvanced::b5b6Checks()
     f.click(button.toLatin1().constData());
     if (sent.isEmpty()) {
         QCOMPARE(f.world.messages.texts(), QStringList{f.world.state.texts[message]});
-        QVERIFY(!f.gateway.socket.waitForReadyRead(100));
+        QVERIFY(f.gateway.sentNothing());
         QCOMPARE(f.dialog.Last_CMD, -1);
     } else {
         QCOMPARE(f.gateway.next().toHex(' '), sent.toHex(' '));
@@ -522,7 +534,6 @@ void TestAdvanced::nameIsResolved()
     f.child<QLineEdit>("E_IP_Address")->setText(QStringLiteral("localhost"));
     f.click("Btn_Read_Errors");
     QCOMPARE(f.dialog.Last_CMD, -1); // not sent before the name has been looked up
-    QTRY_VERIFY(f.gateway.socket.hasPendingDatagrams());
     QCOMPARE(f.gateway.next().toHex(), QByteArray("b2"));
     QCOMPARE(f.dialog.Last_CMD, 2);
 }
@@ -553,7 +564,7 @@ void TestAdvanced::optionsButtonOpensTheDialog()
     TFFabrioneFirmWare window(world.context);
     // An editor of another variant: created when first asked for, not at start-up.
     QVERIFY(!window.FAdvanceFunctions);
-    FakeGateway gateway;
+    Gateway gateway;
     window.advanceFunctions()->setEndpoints({QHostAddress::LocalHost, 0, gateway.port()});
     auto *open = window.FSoftOptions->findChild<QPushButton *>(QStringLiteral("Btn_Advance_Functions"));
     QVERIFY(open);
@@ -569,6 +580,132 @@ void TestAdvanced::optionsButtonOpensTheDialog()
     window.Change_Language();
     QCOMPARE(window.FAdvanceFunctions->findChild<QPushButton *>(QStringLiteral("Btn_Exit"))->text(),
              QStringLiteral("Esci"));
+}
+
+void TestAdvanced::answersOnlyFromTheAddressCommanded()
+{
+    DialogFixture f;
+    // Bound to every address, as the dialog is outside tests: IPv4 senders then arrive as IPv4-mapped.
+    f.dialog.close();
+    f.dialog.setEndpoints({QHostAddress::Any, 0, f.gateway.port()});
+    f.dialog.show();
+    QVERIFY(f.dialog.link()->isOpen());
+    QUdpSocket foreign;
+    QVERIFY(foreign.bind(QHostAddress(QStringLiteral("127.0.0.2")), 0));
+
+    f.click("Btn_Read_Status");
+    QCOMPARE(f.gateway.next().toHex(), QByteArray("b0"));
+    // Another host of the network answers first, for more polls than the gateway will.
+    const QByteArray forged = bytes({0xB0, 0xFF, 0xFF});
+    QCOMPARE(foreign.writeDatagram(forged, QHostAddress::LocalHost, f.dialogPort()), forged.size());
+    f.gateway.answer(bytes({0xB0, 0x05}), f.dialogPort());
+    QTRY_COMPARE(f.acg->cell(0, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Disable"));
+    f.settle();
+    QCOMPARE(f.acg->cell(1, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Enable"));
+    for (int r = 8; r < 16; ++r)
+        QCOMPARE(f.acg->cell(r, TFAdvanceFunctions::ColReadStatus), QString());
+
+    // Once a command has gone to 127.0.0.2, only 127.0.0.2 answers.
+    f.child<QLineEdit>("E_IP_Address")->setText(QStringLiteral("127.0.0.2"));
+    f.click("Btn_Read_Status");
+    f.gateway.answer(bytes({0xB0, 0xFF}), f.dialogPort());
+    f.settle();
+    QCOMPARE(f.acg->cell(1, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Enable"));
+    QCOMPARE(foreign.writeDatagram(forged, QHostAddress::LocalHost, f.dialogPort()), forged.size());
+    QTRY_COMPARE(f.acg->cell(15, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Disable"));
+}
+
+void TestAdvanced::dialogAgainstTheSimulator()
+{
+    DialogFixture f;
+    GatewaySimulator &sim = f.gateway.sim;
+    sim.servicePort().setAnswering(true);
+    QString error;
+    QVERIFY(
+        sim.state().loadPollTable("<EtherNetIP_to_Modbus><Modbus_Read><row Slave_ID=\"1\"/>"
+                                  "<row Slave_ID=\"2\"/><row Slave_ID=\"1\"/></Modbus_Read>"
+                                  "<Modbus_Write><row Slave_ID=\"2\"/></Modbus_Write></EtherNetIP_to_Modbus>",
+                                  &error));
+    QCOMPARE(sim.state().pollSlaves(), (QList<int>{1, 2, 1, 2}));
+
+    // B1 sets the gateway's poll states, B0 reads them back into every row.
+    f.acg->setCell(0, TFAdvanceFunctions::ColWriteStatus, QStringLiteral("Disable"));
+    f.acg->setCell(1023, TFAdvanceFunctions::ColWriteStatus, QStringLiteral("Disable"));
+    f.click("Btn_Write_Status");
+    QCOMPARE(f.gateway.next().size(), 130);
+    QVERIFY(sim.state().disabled(1) && sim.state().disabled(1024) && !sim.state().disabled(2));
+    f.click("Btn_Read_Status");
+    QTRY_COMPARE(f.acg->cell(1023, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Disable"));
+    QCOMPARE(f.acg->cell(0, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Disable"));
+    QCOMPARE(f.acg->cell(1, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Enable"));
+
+    // B5 switches the polls of one slave, B6 one poll (numbered from 0).
+    f.child<QLineEdit>("E_B5_IDSlave")->setText(QStringLiteral("2"));
+    f.child<QComboBox>("CB_B5_EnableDisable")->setCurrentIndex(1);
+    f.click("Btn_B5_Write");
+    f.child<QLineEdit>("E_B6_NumPoll")->setText(QStringLiteral("0"));
+    f.click("Btn_B6_Write");
+    f.click("Btn_Read_Status");
+    QTRY_COMPARE(f.acg->cell(0, TFAdvanceFunctions::ColReadStatus), QStringLiteral("Enable"));
+    const QStringList states{"Enable", "Disable", "Enable", "Disable", "Enable"};
+    for (int r = 0; r < states.size(); ++r)
+        QCOMPARE(f.acg->cell(r, TFAdvanceFunctions::ColReadStatus), states[r]);
+
+    // B2 reads every counter.
+    sim.state().setErrors(3, 7);
+    sim.state().setErrors(1024, 4000000000u);
+    f.click("Btn_Read_Errors");
+    QTRY_COMPARE(f.acg2->cell(2, TFAdvanceFunctions::ColReadErrors), QStringLiteral("7"));
+    QCOMPARE(f.acg2->cell(1023, TFAdvanceFunctions::ColReadErrors), QStringLiteral("4000000000"));
+    QCOMPARE(f.acg2->cell(0, TFAdvanceFunctions::ColReadErrors), QStringLiteral("0"));
+
+    // B3 and B4: the transparent mode.
+    auto *status = f.child<QLabel>("L_Status_TransparenMode");
+    f.click("Btn_Write_Status_Transparent_Mode");
+    QTRY_VERIFY(sim.state().transparentMode());
+    f.click("Btn_Read_Status_Transparent_Mode");
+    QTRY_COMPARE(status->text(), QStringLiteral("Transparent Mode Enable"));
+    QVERIFY(f.world.messages.shown.isEmpty());
+}
+
+void TestAdvanced::simulatorServesLoopbackOnly_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("served");
+    QTest::newRow("127.0.0.2") << "127.0.0.2" << true;
+    QTest::newRow("top of 127/8") << "127.255.255.254" << true;
+    QTest::newRow("::1") << "::1" << true;
+    QTest::newRow("mapped 127.0.0.1") << "::ffff:127.0.0.1" << true;
+    QTest::newRow("gateway default") << "192.168.0.5" << false;
+    QTest::newRow("private") << "10.0.0.1" << false;
+    QTest::newRow("next to loopback") << "128.0.0.1" << false;
+    QTest::newRow("any") << "0.0.0.0" << false;
+    QTest::newRow("any v6") << "::" << false;
+}
+
+void TestAdvanced::simulatorServesLoopbackOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, served);
+    QCOMPARE(isLoopbackOnly(QHostAddress(address)), served);
+    if (served)
+        return;
+    // Refused before any socket is made.
+    GatewaySimulator sim;
+    QString error;
+    QVERIFY(!sim.servicePort().listen(QHostAddress(address), 0, &error));
+    QVERIFY(error.contains(QStringLiteral("not a loopback address")));
+    QCOMPARE(sim.servicePort().port(), quint16(0));
+}
+
+void TestAdvanced::simulatorProgramRefusesOtherAddresses()
+{
+    QProcess program;
+    program.start(QStringLiteral(FABRION_BIN_DIR "/gateway-sim"),
+                  {QStringLiteral("--address"), QStringLiteral("192.168.0.5")});
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 2);
+    QVERIFY(program.readAllStandardError().contains("not a loopback address"));
 }
 
 QTEST_MAIN(TestAdvanced)

@@ -3,6 +3,7 @@
 #include "descriptions/ui/ProfibusGsdStep.h"
 #include "params/ParGen.h"
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/FabrionCli.h"
 #include "support/TestDoubles.h"
 
 #include <QDir>
@@ -420,19 +421,9 @@ void TestDescriptions::mainWindowHiddenStep()
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 CliRun runCli(const QStringList &args)
 {
-    QProcess cli;
-    cli.start(QStringLiteral(FABRION_BIN_DIR "/fabrion-cli"), QStringList{QStringLiteral("gsd")} + args);
-    cli.waitForFinished(30000);
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
-            QString::fromUtf8(cli.readAllStandardError())};
+    return runFabrionCli(QStringLiteral("gsd"), args);
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include "shell/ui/UFabrioneFirmWare.h"
+#include "support/FabrionCli.h"
 #include "support/ModalDialogs.h"
 #include "support/TestDoubles.h"
 #include "tables/SetAccess.h"
+#include "tables/TableFamily.h"
 #include "tables/ui/USetAccess.h"
 
 #include <QAbstractItemModelTester>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -33,6 +36,31 @@ void setRow(GridModel &grid, Table table, int row, const Poll &p)
     grid.setCell(row, read ? ReadCol::MaxError : WriteCol::MaxError, p.maxError);
     grid.setCell(row, read ? ReadCol::Position : WriteCol::Position, p.position);
     grid.setCell(row, read ? ReadCol::Bit : WriteCol::Bit, p.bit);
+}
+
+const TableFamily::Member &member()
+{
+    return SetAccess::description();
+}
+
+// What OK runs before it saves, for the two tables with data areas of `nbyteIn` and `nbyteOut` bytes.
+TableFamily::Verdict check(const GridModel &read, const GridModel &write, int nbyteIn, int nbyteOut,
+                           const TextTable &texts)
+{
+    return TableFamily::checkForSave(member(), {&read, &write}, {nbyteIn, nbyteOut}, texts);
+}
+
+QByteArray documentBytes(const GridModel &read, const GridModel &write)
+{
+    return TableFamily::documentBytes(member(), {&read, &write});
+}
+
+// Loads by position; false with the reason when the file could not be read completely.
+bool load(const QByteArray &bytes, GridModel &read, GridModel &write, QString *error)
+{
+    const TableFamily::LoadOutcome outcome = TableFamily::load(member(), bytes, {&read, &write});
+    *error = outcome.reason;
+    return !outcome.incomplete();
 }
 
 GridModel readGrid()
@@ -83,6 +111,8 @@ private slots:
     void olderFilesWithoutSwapColumnsLoadAsN();
     void loadFailures_data();
     void loadFailures();
+    void incompleteFileAsksBeforeItIsReplaced();
+    void unwritableCharacterIsRefused();
 
     void showingLoadsTheFileAndOkSavesIt();
     void failedCheckKeepsTheDialogOpen();
@@ -90,6 +120,9 @@ private slots:
     void okWithoutAFileNameIsReported();
     void insertAndDeleteRows();
     void mainWindowOpensTheEditor();
+    void commandLineChecksAsOkDoes_data();
+    void commandLineChecksAsOkDoes();
+    void commandLineListsTheFiles();
 };
 
 void TestSetAccess::checks_data()
@@ -185,10 +218,10 @@ void TestSetAccess::checks()
     setRow(write ? writes : read, write ? Table::Write : Table::Read, 0, write ? GoodWrite : GoodRead);
     setRow(write ? writes : read, write ? Table::Write : Table::Read, 1, poll);
     const TextTable texts = english();
-    const SetAccess::CheckResult result = SetAccess::check(read, writes, 1024, 1024, texts);
-    QCOMPARE(result.ok, text == 0);
+    const TableFamily::Verdict result = check(read, writes, 1024, 1024, texts);
+    QCOMPARE(result.ok(), text == 0);
     if (text != 0) {
-        QCOMPARE(result.row, 2);
+        QCOMPARE(result.row + 1, 2);
         QCOMPARE(result.message, texts[276] + "2" + texts[text] + suffix);
     }
 }
@@ -200,11 +233,25 @@ void TestSetAccess::checksStopAtTheFirstBlankSlaveId()
     setRow(read, Table::Read, 0, GoodRead);
     setRow(read, Table::Read, 1, Poll{"  ", "Holding Register", "x", "x", "x", "x", "x", "x"});
     setRow(read, Table::Read, 2, Poll{"0", "", "", "", "", "", "", ""});
-    QCOMPARE(SetAccess::usedRows(read), 1);
-    QVERIFY(SetAccess::check(read, write, 1024, 1024, english()).ok);
-    // What lies below the blank Slave ID is not saved either.
-    const QByteArray bytes = SetAccess::documentBytes(read, write);
+    QCOMPARE(TableFamily::usedRows(member().tables[0], read), 1);
+    // Row 2 ends the used rows and is not checked; row 3 below it would be lost, so OK refuses to save.
+    const TableFamily::Verdict verdict = check(read, write, 1024, 1024, english());
+    QCOMPARE(verdict.kind, TableFamily::Verdict::Kind::RowBelowBlankKey);
+    QCOMPARE(verdict.message,
+             QStringLiteral("Modbus Read: row 3 holds data below the first row without Slave ID; "
+                            "it would not be saved."));
+    // Check boxes alone do not make a row worth keeping (a cleared "N" is what an untouched box saves).
+    setRow(read, Table::Read, 2, Poll{});
+    read.setCell(2, ReadCol::Swap, QStringLiteral("Y"));
+    read.setCell(4, ReadCol::Swap_Word, QStringLiteral("N"));
+    QVERIFY(check(read, write, 1024, 1024, english()).ok());
+    const QByteArray bytes = documentBytes(read, write);
     QCOMPARE(bytes.count("<row "), 1);
+    // In the Write table too, and after the Read table has passed.
+    write.setCell(7, WriteCol::Mnemonic, QStringLiteral("left over"));
+    QCOMPARE(check(read, write, 1024, 1024, english()).message,
+             QStringLiteral("Modbus Write: row 8 holds data below the first row without Slave ID; "
+                            "it would not be saved."));
 }
 
 void TestSetAccess::readTableIsCheckedBeforeWriteTable()
@@ -216,12 +263,12 @@ void TestSetAccess::readTableIsCheckedBeforeWriteTable()
     setRow(read, Table::Read, 1, GoodRead);
     setRow(read, Table::Read, 2, Poll{"1", "Input Register", "0", "1", "1", "0", "2000", "0"});
     const TextTable texts = english();
-    SetAccess::CheckResult result = SetAccess::check(read, write, 1024, 1024, texts);
-    QCOMPARE(result.table, Table::Read);
+    TableFamily::Verdict result = check(read, write, 1024, 1024, texts);
+    QCOMPARE(result.table, int(Table::Read));
     QCOMPARE(result.message, QStringLiteral("Error row 3") + texts[283] + "1023");
     // The limit follows the data-area size.
-    result = SetAccess::check(read, write, 4096, 1024, texts);
-    QCOMPARE(result.table, Table::Write);
+    result = check(read, write, 4096, 1024, texts);
+    QCOMPARE(result.table, int(Table::Write));
     QCOMPARE(result.message, QStringLiteral("Error row 1") + texts[286]);
 }
 
@@ -230,14 +277,14 @@ void TestSetAccess::fileRoundTripIsByteExact()
     GridModel read = readGrid();
     GridModel write = writeGrid();
     QString error;
-    QVERIFY2(SetAccess::load(SampleFile, read, write, &error), qPrintable(error));
+    QVERIFY2(load(SampleFile, read, write, &error), qPrintable(error));
     QCOMPARE(read.cell(0, ReadCol::Type), QStringLiteral("Holding Register"));
     QCOMPARE(read.cell(1, ReadCol::Bit), QStringLiteral("3"));
     QCOMPARE(read.cell(1, ReadCol::Swap), QString());
     QCOMPARE(write.cell(0, WriteCol::OnChange), QStringLiteral("Y"));
     QCOMPARE(write.cell(0, WriteCol::Mnemonic), QStringLiteral("Pump & <valve> \"A\""));
     QCOMPARE(read.cell(2, ReadCol::Slave_ID), QString());
-    QCOMPARE(SetAccess::documentBytes(read, write), SampleFile);
+    QCOMPARE(documentBytes(read, write), SampleFile);
 
     // Texts are kept exactly, blanks, tabs and line breaks included.
     const QString odd = QStringLiteral(" a\tb\nc\r ");
@@ -245,7 +292,7 @@ void TestSetAccess::fileRoundTripIsByteExact()
     read.setCell(0, ReadCol::Address, QStringLiteral(" 100 "));
     GridModel read2 = readGrid();
     GridModel write2 = writeGrid();
-    QVERIFY(SetAccess::load(SetAccess::documentBytes(read, write), read2, write2, &error));
+    QVERIFY(load(documentBytes(read, write), read2, write2, &error));
     QCOMPARE(read2.cell(0, ReadCol::Mnemonic), odd);
     QCOMPARE(read2.cell(0, ReadCol::Address), QStringLiteral(" 100 "));
 }
@@ -255,7 +302,7 @@ void TestSetAccess::emptyTableSavesAnEmptySection()
     GridModel read = readGrid();
     GridModel write = writeGrid();
     setRow(write, Table::Write, 0, GoodWrite);
-    QCOMPARE(SetAccess::documentBytes(read, write),
+    QCOMPARE(documentBytes(read, write),
              QByteArray(
                  "<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write>"
                  "<row Slave_ID=\"1\" Type=\"Holding Register\" Address=\"0\" NPoint=\"1\" PollTime=\"1000\" "
@@ -275,7 +322,7 @@ void TestSetAccess::olderFilesWithoutSwapColumnsLoadAsN()
         "OnChange=\"N\" MaxError=\"0\" Position=\"0\" Bit=\"0\" Mnemonic=\"w\"/></Modbus_Write>"
         "</EtherNetIP_to_Modbus>";
     QString error;
-    QVERIFY2(SetAccess::load(older, read, write, &error), qPrintable(error));
+    QVERIFY2(load(older, read, write, &error), qPrintable(error));
     QCOMPARE(read.cell(0, ReadCol::Swap), QStringLiteral("N"));
     QCOMPARE(read.cell(0, ReadCol::Swap_Word), QStringLiteral("N"));
     QCOMPARE(read.cell(0, ReadCol::Mnemonic), QStringLiteral("m"));
@@ -289,37 +336,55 @@ void TestSetAccess::loadFailures_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("readSlaves"); // Slave IDs of the Read rows loaded before the failure
     QTest::addColumn<QString>("writeSlaves");
+    QTest::addColumn<QString>("reason"); // its start
 
     const QByteArray row = "<row Slave_ID=\"%1\" Type=\"T\" Address=\"1\" NPoint=\"1\" PollTime=\"1\" "
                            "MaxError=\"0\" Position=\"0\" Bit=\"0\" Mnemonic=\"m\"/>";
     const auto readRow = [&](int slave) { return QByteArray(row).replace("%1", QByteArray::number(slave)); };
     QTest::newRow("not xml") << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read>") << ""
-                             << "";
+                             << ""
+                             << "it is not well-formed XML: ";
     QTest::newRow("no read section") << QByteArray(
                                             "<EtherNetIP_to_Modbus><Modbus_Write/></EtherNetIP_to_Modbus>")
                                      << ""
-                                     << "";
+                                     << ""
+                                     << "the element Modbus_Read is missing";
     QTest::newRow("no write section") << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read>" + readRow(3) +
                                                     "</Modbus_Read></EtherNetIP_to_Modbus>")
                                       << "3"
-                                      << "";
+                                      << ""
+                                      << "the element Modbus_Write is missing";
     QTest::newRow("row without mnemonic")
         << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read>" + readRow(3) +
                       readRow(4).replace(" Mnemonic=\"m\"", "") + readRow(5) +
                       "</Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>")
         << "3,4"
-        << "";
+        << ""
+        << "row 2 of Modbus_Read has no attribute Mnemonic";
     // A write row lacks OnChange, which only Write rows have.
     QTest::newRow("write row without on change")
         << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write>" + readRow(8) +
                       "</Modbus_Write></EtherNetIP_to_Modbus>")
         << ""
-        << "8";
+        << "8"
+        << "row 1 of Modbus_Write has no attribute OnChange";
     QTest::newRow("declaration first")
         << QByteArray("<?xml version=\"1.0\"?><EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/>"
                       "</EtherNetIP_to_Modbus>")
         << ""
-        << "";
+        << ""
+        << "its first node is not the element EtherNetIP_to_Modbus";
+    QByteArray many = "<EtherNetIP_to_Modbus><Modbus_Read>";
+    QStringList all;
+    for (int r = 1; r <= SetAccess::Rows + 1; ++r) {
+        many += readRow(r);
+        if (r <= SetAccess::Rows)
+            all.append(QString::number(r));
+    }
+    QTest::newRow("more rows than the grid")
+        << QByteArray(many + "</Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>")
+        << all.join(QLatin1Char(',')) << ""
+        << "Modbus_Read holds more than 512 rows";
 }
 
 void TestSetAccess::loadFailures()
@@ -327,11 +392,12 @@ void TestSetAccess::loadFailures()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, readSlaves);
     QFETCH(QString, writeSlaves);
+    QFETCH(QString, reason);
     GridModel read = readGrid();
     GridModel write = writeGrid();
     QString error;
-    QVERIFY(!SetAccess::load(bytes, read, write, &error));
-    QVERIFY(!error.isEmpty());
+    QVERIFY(!load(bytes, read, write, &error));
+    QVERIFY2(error.startsWith(reason), qPrintable(error));
     const auto slaves = [](const GridModel &grid) {
         QStringList ids;
         for (int r = 0; r < grid.rowCount() && !grid.cell(r, 1).isEmpty(); ++r)
@@ -340,6 +406,70 @@ void TestSetAccess::loadFailures()
     };
     QCOMPARE(slaves(read), readSlaves);
     QCOMPARE(slaves(write), writeSlaves);
+}
+
+void TestSetAccess::incompleteFileAsksBeforeItIsReplaced()
+{
+    TestWorld world;
+    Build_English_Texts(world.state.texts);
+    world.state.ModbusAccessFile = world.path("Modbus_Access.xml");
+    QByteArray damaged = SampleFile;
+    damaged.replace(" Mnemonic=\"T1\"", "");
+    world.writeFile("Modbus_Access.xml", damaged);
+    TFSetAccess dialog(world.context);
+    withModal(
+        [&] { QCOMPARE(dialog.exec(), int(QDialog::Rejected)); },
+        [&](QDialog *) {
+            // Reported on showing, with the rows read up to the gap on screen.
+            QCOMPARE(world.messages.texts(),
+                     QStringList{"Modbus_Access.xml could not be read completely: row 1 of Modbus_Read has "
+                                 "no attribute Mnemonic. The rows read so far are shown."});
+            QCOMPARE(dialog.readModel->cell(0, ReadCol::Slave_ID), QStringLiteral("1"));
+            QCOMPARE(dialog.readModel->cell(1, ReadCol::Slave_ID), QString());
+            // No keeps the file and the dialog.
+            world.messages.shown.clear();
+            dialog.findChild<QPushButton *>("Btn_OK")->click();
+            QCOMPARE(world.messages.texts(),
+                     QStringList{"Modbus_Access.xml could not be read completely; replace it with the rows "
+                                 "shown?"});
+            QCOMPARE(world.messages.shown.first().icon, Messages::QuestionIcon::Warning);
+            QVERIFY(dialog.isVisible());
+        });
+    QCOMPARE(world.readFile("Modbus_Access.xml"), damaged);
+
+    // Yes replaces it; the next showing reads it whole and asks nothing.
+    world.messages.shown.clear();
+    world.messages.answers = {true};
+    withModal([&] { QCOMPARE(dialog.exec(), int(QDialog::Accepted)); },
+              [&](QDialog *) { dialog.findChild<QPushButton *>("Btn_OK")->click(); });
+    QCOMPARE(world.messages.shown.size(), 2);
+    const QByteArray replaced = world.readFile("Modbus_Access.xml");
+    QCOMPARE(replaced.count("<row "), 1);
+    world.messages.shown.clear();
+    withModal([&] { QCOMPARE(dialog.exec(), int(QDialog::Accepted)); },
+              [&](QDialog *) { dialog.findChild<QPushButton *>("Btn_OK")->click(); });
+    QVERIFY(world.messages.shown.isEmpty());
+    QCOMPARE(world.readFile("Modbus_Access.xml"), replaced);
+}
+
+void TestSetAccess::unwritableCharacterIsRefused()
+{
+    TestWorld world;
+    Build_English_Texts(world.state.texts);
+    world.state.ModbusAccessFile = world.path("Modbus_Access.xml");
+    world.writeFile("Modbus_Access.xml", SampleFile);
+    TFSetAccess dialog(world.context);
+    withModal([&] { QCOMPARE(dialog.exec(), int(QDialog::Rejected)); },
+              [&](QDialog *) {
+                  world.messages.shown.clear();
+                  dialog.writeModel->setCell(0, WriteCol::Mnemonic, QStringLiteral("Pump\u0001"));
+                  dialog.findChild<QPushButton *>("Btn_OK")->click();
+                  QVERIFY(dialog.isVisible());
+              });
+    QCOMPARE(world.messages.texts(),
+             QStringList{
+                 "Modbus Write: row 1, column Mnemonic holds a character that cannot be saved in the file."});
+    QCOMPARE(world.readFile("Modbus_Access.xml"), SampleFile);
 }
 
 void TestSetAccess::showingLoadsTheFileAndOkSavesIt()
@@ -443,8 +573,10 @@ void TestSetAccess::okWithoutAFileNameIsReported()
     QCOMPARE(world.messages.shown.size(), 1);
     QCOMPARE(world.messages.shown.first().kind, FakeMessages::Kind::Error);
 
-    // A folder where the file must go: the write fails, is reported, and the dialog stays open.
+    // A folder where the file must go: it cannot be read, which the showing reports; OK asks before
+    // replacing it, and on Yes the write fails, is reported, and the dialog stays open.
     world.messages.shown.clear();
+    world.messages.answers = {true};
     world.state.ModbusAccessFile = world.path("blocked");
     QDir().mkpath(world.state.ModbusAccessFile);
     withModal([&] { QCOMPARE(dialog.exec(), int(QDialog::Rejected)); },
@@ -452,7 +584,12 @@ void TestSetAccess::okWithoutAFileNameIsReported()
                   dialog.findChild<QPushButton *>("Btn_OK")->click();
                   QVERIFY(dialog.isVisible());
               });
-    QCOMPARE(world.messages.shown.size(), 1);
+    QCOMPARE(world.messages.shown.size(), 3);
+    QCOMPARE(world.messages.shown[0].text,
+             QStringLiteral("blocked could not be read completely: it cannot be "
+                            "opened (not a file). The rows read so far are shown."));
+    QCOMPARE(world.messages.shown[1].kind, FakeMessages::Kind::Question);
+    QCOMPARE(world.messages.shown[2].kind, FakeMessages::Kind::Error);
     QVERIFY(QFileInfo(world.state.ModbusAccessFile).isDir());
 }
 
@@ -471,12 +608,32 @@ void TestSetAccess::insertAndDeleteRows()
                   pages->setCurrentIndex(1);
                   view->setCurrentIndex(write.index(2, WriteCol::Type));
 
-                  // Inserting while row 512 is filled drops it.
+                  // Inserting while row 512 is filled would drop it: asked first, No changes nothing.
+                  world.messages.answers = {false, true};
+                  dialog.findChild<QPushButton *>("Btn_InsRow")->click();
+                  QCOMPARE(
+                      world.messages.last(),
+                      QStringLiteral("Modbus Write: row 512 is filled and would be lost by inserting a row. "
+                                     "Insert the row?"));
+                  QCOMPARE(world.messages.shown.last().icon, Messages::QuestionIcon::Warning);
+                  QCOMPARE(write.cell(2, WriteCol::Mnemonic), QStringLiteral("3"));
+                  QCOMPARE(write.cell(511, WriteCol::Mnemonic), QStringLiteral("512"));
                   dialog.findChild<QPushButton *>("Btn_InsRow")->click();
                   QCOMPARE(write.cell(2, WriteCol::Mnemonic), QString());
                   QCOMPARE(write.cell(3, WriteCol::Mnemonic), QStringLiteral("3"));
                   QCOMPARE(write.cell(511, WriteCol::Mnemonic), QStringLiteral("511"));
                   QCOMPARE(write.cell(511, 0), QStringLiteral("512"));
+
+                  // With the last row empty, Insert asks nothing.
+                  write.setCell(511, WriteCol::Mnemonic, QString());
+                  world.messages.shown.clear();
+                  dialog.findChild<QPushButton *>("Btn_InsRow")->click();
+                  QVERIFY(world.messages.shown.isEmpty());
+                  QCOMPARE(write.cell(3, WriteCol::Mnemonic), QString());
+                  QCOMPARE(write.cell(4, WriteCol::Mnemonic), QStringLiteral("3"));
+                  world.messages.answers = {true};
+                  dialog.findChild<QPushButton *>("Btn_DelRow")->click();
+                  QCOMPARE(write.cell(3, WriteCol::Mnemonic), QStringLiteral("3"));
 
                   // Delete asks first; No keeps the row.
                   world.messages.answers = {false, true};
@@ -504,17 +661,85 @@ void TestSetAccess::mainWindowOpensTheEditor()
     QVERIFY(!window.FSetAccess);
     auto *button = window.findChild<QPushButton *>("Btn_ModM_SetAccess");
     QVERIFY(button->isHidden());
-    // Never assigned in this variant.
-    QVERIFY(world.state.ModbusAccessFile.isEmpty());
+    // Named in the configuration, so that OK has a file to write.
+    QCOMPARE(world.state.ModbusAccessFile, world.state.ProjectsDir + "/Plant4/Modbus_Access.xml");
     withModal([&] { button->click(); },
               [&](QDialog *dialog) {
                   QVERIFY(window.FSetAccess);
                   QCOMPARE(dialog, static_cast<QDialog *>(window.FSetAccess));
               });
 
+    // The family's accessor gives the same window for the Modbus member.
+    QCOMPARE(window.tableEditor(SetAccess::description()), static_cast<TFTableEditor *>(window.FSetAccess));
+
     world.state.texts.set(253, QStringLiteral("Lesen"));
     window.Change_Language();
     QCOMPARE(window.FSetAccess->findChild<QTabWidget *>("PageControl1")->tabText(0), QStringLiteral("Lesen"));
+}
+
+namespace {
+
+CliRun runCli(const QStringList &args)
+{
+    return runFabrionCli(QStringLiteral("check"), args);
+}
+
+} // namespace
+
+void TestSetAccess::commandLineChecksAsOkDoes_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: none
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+
+    QTest::newRow("no file") << QByteArray() << 0 << "";
+    QTest::newRow("passes") << SampleFile << 0 << "";
+    QByteArray slave0 = SampleFile;
+    slave0.replace("<row Slave_ID=\"2\"", "<row Slave_ID=\"0\"");
+    QTest::newRow("read slave 0")
+        << slave0 << 1
+        << "Modbus_Access.xml: Error row 2!! [Modbus Read] Slave ID must be between 1 "
+           "and 247\n";
+    QByteArray gap = SampleFile;
+    gap.replace("<row Slave_ID=\"2\"", "<row Slave_ID=\"\"");
+    gap.replace("</Modbus_Read>", "<row Slave_ID=\"4\" Type=\"\" Address=\"\" NPoint=\"\" PollTime=\"\" "
+                                  "MaxError=\"\" Position=\"\" Bit=\"\" Mnemonic=\"\"/></Modbus_Read>");
+    QTest::newRow("row below a blank key") << gap << 1
+                                           << "Modbus_Access.xml: Modbus Read: row 3 holds data below the "
+                                              "first row without Slave ID; it would not "
+                                              "be saved.\n";
+    QTest::newRow("not read completely")
+        << QByteArray("<EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>") << 1
+        << "Modbus_Access.xml: Modbus_Access.xml could not be read completely: the element Modbus_Write is "
+           "missing. The rows read so far are shown.\n";
+}
+
+void TestSetAccess::commandLineChecksAsOkDoes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    TestWorld world;
+    QDir().mkpath(world.path("cfg"));
+    if (!file.isEmpty())
+        world.writeFile("cfg/Modbus_Access.xml", file);
+    const CliRun run = runCli({world.path("cfg")});
+    QCOMPARE(run.out, out);
+    QCOMPARE(run.exitCode, exitCode);
+    QVERIFY(run.err.isEmpty());
+}
+
+void TestSetAccess::commandLineListsTheFiles()
+{
+    TestWorld world;
+    const CliRun list = runCli({QStringLiteral("--list"), world.path(QString())});
+    QCOMPARE(list.exitCode, 0);
+    QVERIFY2(list.out.split(QLatin1Char('\n')).contains(QStringLiteral("TFSetAccess\tModbus_Access.xml")),
+             qPrintable(list.out));
+    for (const QStringList &wrong : {QStringList{}, QStringList{world.path("missing")},
+                                     QStringList{world.path(QString()), world.path(QString())},
+                                     QStringList{QStringLiteral("--lost"), world.path(QString())}})
+        QCOMPARE(runCli(wrong).exitCode, 2);
 }
 
 QTEST_MAIN(TestSetAccess)

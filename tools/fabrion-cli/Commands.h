@@ -19,4 +19,5 @@ int cmdGsdml(const QStringList &args, CliStreams io);
 int cmdGsd(const QStringList &args, CliStreams io);
 int cmdMbusDecode(const QStringList &args, CliStreams io);
 int cmdUpdate(const QStringList &args, CliStreams io);
+int cmdCheck(const QStringList &args, CliStreams io);
 int cmdDcp(const QStringList &args, CliStreams io);

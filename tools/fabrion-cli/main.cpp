@@ -31,6 +31,10 @@ constexpr Command Commands[] = {
      "mbus-decode [--wireless] [--radio telit|radiocrafts] [-f FILE] [HEX ...]\n"
      "                             decode M-Bus telegrams into JSON lines",
      cmdMbusDecode, "1 a telegram was invalid"},
+    {"check",
+     "check CONFIG_DIR           check the table editors' files of CONFIG_DIR as their OK does\n"
+     "  check --list [CONFIG_DIR]  each table editor's window class and file name",
+     cmdCheck, "1 a check failed, or a file could not be read completely"},
     {"update",
      "update CONFIG_DIR --ip ADDRESS [--no-firmware] [--no-config] [--no-read-back] [--skip-ping]\n"
      "                             build bank.bin, check the device, run the updater (man fabrion-cli)",

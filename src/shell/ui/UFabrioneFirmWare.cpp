@@ -13,6 +13,9 @@
 #include "shell/ui/UAbout.h"
 #include "shell/ui/UNew_Project.h"
 #include "shell/ui/UOpenConf.h"
+#include "tables/ConfigurationFiles.h"
+#include "tables/FamilyMembers.h"
+#include "tables/SetAccess.h"
 #include "tables/ui/USetAccess.h"
 #include "texts/ui/FormStyle.h"
 #include "texts/ui/USoftOptions.h"
@@ -158,6 +161,16 @@ TFSetAccess *TFFabrioneFirmWare::setAccessEditor()
     return FSetAccess;
 }
 
+TFTableEditor *TFFabrioneFirmWare::tableEditor(const TableFamily::Member &member)
+{
+    if (&member == &SetAccess::description())
+        return setAccessEditor();
+    TFTableEditor *&editor = tableEditors_[&member];
+    if (!editor)
+        editor = new TFTableEditor(member, ctx_, this);
+    return editor;
+}
+
 TFAdvanceFunctions *TFFabrioneFirmWare::advanceFunctions()
 {
     if (!FAdvanceFunctions)
@@ -170,9 +183,12 @@ void TFFabrioneFirmWare::Change_Language()
     // The order in which windows take the new texts; windows of later steps join it where they belong.
     // After the family's list come the DMX default values, Scan & Decode and its three small dialogs;
     // only About keeps its fixed English.
-    const QList<LanguageAware *> windows = {this,         FProfinetFileName, FBootTCP,
-                                            FNew_Project, FOpenConf,         FParGen,
-                                            FSoftOptions, FSetAccess,        FAdvanceFunctions};
+    // The table family's editors take them in the order of familyMembers().
+    QList<LanguageAware *> windows = {this,      FProfinetFileName, FBootTCP,    FNew_Project,
+                                      FOpenConf, FParGen,           FSoftOptions};
+    for (const TableFamily::Member *member : familyMembers())
+        windows.append(member == &SetAccess::description() ? FSetAccess : tableEditors_.value(member));
+    windows.append(FAdvanceFunctions);
     for (LanguageAware *window : windows)
         if (window)
             window->Set_Lang();
@@ -325,8 +341,7 @@ void TFFabrioneFirmWare::updateConfigurationLabels()
 
 void TFFabrioneFirmWare::Set_Files()
 {
-    state_.ParGenFile = state_.ProjectDir + QLatin1String("/ParGen.xml");
-    state_.SnmpTrapFile = state_.ProjectDir + QLatin1String("/SNMP_Trap.xml");
+    assignConfigurationFiles(state_);
 }
 
 bool TFFabrioneFirmWare::Save_Setting()

@@ -21,6 +21,10 @@ class TFParGen;
 class TFProfinetFileName;
 class TFSoftOptions;
 class TFSetAccess;
+class TFTableEditor;
+namespace TableFamily {
+struct Member;
+}
 class DeviceDiscoveryDialog;
 
 // The configurator's main window: the product identity, the numbered steps, the active configuration,
@@ -59,6 +63,8 @@ public:
     TFProfinetFileName *FProfinetFileName = nullptr;
     // Created on first use; see Create_Dialogs.
     TFSetAccess *setAccessEditor();
+    // The editor of any member of the table family, created on first use (TFSetAccess for its own).
+    TFTableEditor *tableEditor(const TableFamily::Member &member);
     // "Devices on the network", made on first use.
     DeviceDiscoveryDialog *deviceDiscovery();
     DeviceDiscoveryDialog *FDeviceDiscovery = nullptr;
@@ -73,6 +79,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The family's editors made by tableEditor(), by description.
+    QHash<const TableFamily::Member *, TFTableEditor *> tableEditors_;
     void FormCreate();
     void Create_Dialogs();
     void layOutControls();
