@@ -6,5 +6,5 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return runConfigurator(app, true);
+    return runConfigurator(app, AppFolder::resolve(QCoreApplication::applicationDirPath()), true);
 }

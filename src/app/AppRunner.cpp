@@ -14,10 +14,12 @@
 #include <QApplication>
 #include <QTimer>
 
-int runConfigurator(QApplication &app, bool quitWhenIdle)
+int runConfigurator(QApplication &app, const AppFolder::Layout &folder, bool quitWhenIdle)
 {
     Comon state;
-    state.setAppDir(QCoreApplication::applicationDirPath());
+    state.setAppDir(folder.appDir);
+    state.ShippedLanguageDir = folder.shippedLanguageDir;
+    state.ShippedUpdaterDir = folder.shippedUpdaterDir;
     WidgetMessages messages;
     ProcessLauncher launcher;
     DesktopUrlOpener urls;
@@ -28,8 +30,10 @@ int runConfigurator(QApplication &app, bool quitWhenIdle)
 
     FormStyle::applyApplicationLook();
 
-    TFFabrioneFirmWare mainWindow(context);
+    // Listening before the main window makes its folders: a request to end that comes while it starts
+    // waits for the event loop and still closes the window, which writes the settings.
     TerminationSignals termination;
+    TFFabrioneFirmWare mainWindow(context);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &mainWindow, [&mainWindow] {
         const bool written = mainWindow.closeForTermination();
         // Also leaves any dialog that refused to close, and the loop of any wait still running.

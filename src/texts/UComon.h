@@ -17,6 +17,10 @@ struct Comon {
     QString MasterDir;
     QString ProjectsDir;
     QString LanguageDir;
+    // What was installed with the program where that is not AppDir itself (see common/AppFolder.h): the
+    // shipped language files, offered beside LANGUAGE/, and the folder of the updater stand-in.
+    QString ShippedLanguageDir;
+    QString ShippedUpdaterDir;
 
     QString ProjectName;
     QString ProjectDir; // empty while no configuration is active

@@ -192,39 +192,61 @@ void Build_English_Texts(TextTable &table)
     applyLanguageText(QString::fromUtf8(builtInEnglish()), table);
 }
 
-LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table)
+QString findLanguageFile(const QString &languageDir, const QString &shippedDir, const QString &fileName)
+{
+    for (const QString &dir : {languageDir, shippedDir}) {
+        const QString path = dir + QLatin1Char('/') + fileName;
+        if (!dir.isEmpty() && QFileInfo::exists(path))
+            return path;
+    }
+    return {};
+}
+
+LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table,
+                           const QString &shippedDir)
 {
     Build_English_Texts(table);
     LanguageLoad load{languageName, {}};
     // A name from a settings file is a base name; one that would leave the language folder is not a language.
     const bool plainName = !languageName.isEmpty() && !languageName.contains(QLatin1Char('/')) &&
                            !languageName.contains(QLatin1Char('\\')) && languageName != QLatin1String("..");
-    const QString path = languageDir + QLatin1Char('/') + languageName + QLatin1String(".lng");
-    if (plainName && QFileInfo::exists(path)) {
+    const QString path = plainName
+                             ? findLanguageFile(languageDir, shippedDir, languageName + QLatin1String(".lng"))
+                             : QString();
+    if (!path.isEmpty()) {
         if (!isBuiltInEnglish(path))
             Read_Language_File(path, table, &load.error);
         return load;
     }
     load.languageName = QStringLiteral("English");
-    const QString english = languageDir + QLatin1String("/English.lng");
-    if (QFileInfo::exists(english) && !isBuiltInEnglish(english))
+    const QString english = findLanguageFile(languageDir, shippedDir, QStringLiteral("English.lng"));
+    if (!english.isEmpty() && !isBuiltInEnglish(english))
         Read_Language_File(english, table, &load.error);
     return load;
 }
 
-QStringList offeredLanguageFiles(const QString &languageDir)
+QStringList offeredLanguageFiles(const QString &languageDir, const QString &shippedDir)
 {
-    QDir dir(languageDir);
-    dir.setNameFilters({QStringLiteral("*.lng")});
-    // Permission bits are tested, not isWritable(): root may write any file, but a file marked read-only
-    // is not offered whoever runs the program.
-    dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
     QStringList names;
-    const QFileInfoList entries = dir.entryInfoList();
-    for (const QFileInfo &entry : entries)
-        if (entry.isFile() && entry.fileName().endsWith(QLatin1String(".lng")) &&
-            entry.permission(QFileDevice::WriteOwner))
-            names.append(entry.fileName());
+    QStringList present; // every *.lng of the user's folder, offered or not, hides the shipped one
+    for (const QString &folder : {languageDir, shippedDir}) {
+        if (folder.isEmpty())
+            continue;
+        QDir dir(folder);
+        dir.setNameFilters({QStringLiteral("*.lng")});
+        // Permission bits are tested, not isWritable(): root may write any file, but a file marked
+        // read-only is not offered whoever runs the program.
+        dir.setFilter(QDir::Files | QDir::Hidden | QDir::System | QDir::CaseSensitive);
+        const QFileInfoList entries = dir.entryInfoList();
+        for (const QFileInfo &entry : entries) {
+            if (!entry.isFile() || !entry.fileName().endsWith(QLatin1String(".lng")) ||
+                present.contains(entry.fileName()))
+                continue;
+            present.append(entry.fileName());
+            if (entry.permission(QFileDevice::WriteOwner))
+                names.append(entry.fileName());
+        }
+    }
     std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
         const int folded = a.compare(b, Qt::CaseInsensitive);
         return folded != 0 ? folded < 0 : a < b;

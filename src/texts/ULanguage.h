@@ -50,18 +50,25 @@ bool Read_Language_File(const QString &path, TextTable &table, QString *error = 
 // Fills the table with the built-in English texts, indices 0 to 1599.
 void Build_English_Texts(TextTable &table);
 
-// English as the base, then `languageName`.lng from `languageDir`; when that file is missing, English
-// (and English.lng when present). Returns the language actually loaded.
+// English as the base, then `languageName`.lng from `languageDir`, else from `shippedDir` (the language
+// files installed with the program, when there are any); when neither has it, English (and English.lng
+// when present, looked up the same way). Returns the language actually loaded.
 struct LanguageLoad {
     QString languageName;
     QString error; // a language file that exists but could not be read
 };
-LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table);
+LanguageLoad Load_Language(const QString &languageDir, const QString &languageName, TextTable &table,
+                           const QString &shippedDir = {});
+
+// The file `fileName` in `languageDir`, else in `shippedDir`: a user's file overrides a shipped one of the
+// same name. Empty when neither holds it.
+QString findLanguageFile(const QString &languageDir, const QString &shippedDir, const QString &fileName);
 
 // The language files offered for choice: the regular files named *.lng (exact lower-case extension, so
 // that the name loads back) in `languageDir`, hidden ones included, left out when their owner-write
-// permission bit is clear (a read-only file); sorted without regard to letter case.
-QStringList offeredLanguageFiles(const QString &languageDir);
+// permission bit is clear (a read-only file); sorted without regard to letter case. The files of
+// `shippedDir` are offered too, unless `languageDir` has one of the same name, which then decides.
+QStringList offeredLanguageFiles(const QString &languageDir, const QString &shippedDir = {});
 
 // The table in the language-file format: one "STRn = ¶text¶" line per entry, in index order.
 QString languageFileText(const TextTable &table);

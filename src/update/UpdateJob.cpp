@@ -1,5 +1,6 @@
 #include "update/UpdateJob.h"
 
+#include "common/AppFolder.h"
 #include "common/AtomicFile.h"
 #include "common/DomXml.h"
 #include "platform/FileSystem.h"
@@ -205,6 +206,20 @@ QString updaterPath(const QString &appDir)
 #else
     return appDir + QLatin1Char('/') + UpdaterName;
 #endif
+}
+
+UpdaterCommand updaterCommand(const QString &appDir, const QString &shippedDir, const QString &parameters)
+{
+    const QString own = updaterPath(appDir);
+    if (shippedDir.isEmpty() || QFileInfo::exists(own))
+        return {own, parameters};
+    // The launcher splits the text as a shell would: the folder goes in quotes, a quote in it tripled.
+    QString folder = QDir::toNativeSeparators(appDir);
+    folder.replace(QLatin1Char('"'), QLatin1String("\"\"\""));
+    QString line = QLatin1String(AppFolder::Option) + QLatin1String(" \"") + folder + QLatin1Char('"');
+    if (!parameters.isEmpty())
+        line += QLatin1Char(' ') + parameters;
+    return {updaterPath(shippedDir), line};
 }
 
 QString firmwareImagePath(const QString &masterDir)

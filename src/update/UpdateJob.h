@@ -38,6 +38,14 @@ struct Folders {
 QString jobFilePath(const QString &appDir);
 // The updater beside the configurator, with the platform's executable suffix.
 QString updaterPath(const QString &appDir);
+// The updater to start and its command line. The one in AppDir wins: the maker's updater that the user put
+// there, or the stand-in of a portable folder. Otherwise the stand-in installed with the program in
+// `shippedDir` runs, told with --app-dir where the job lies, since it is not beside it.
+struct UpdaterCommand {
+    QString program;
+    QString parameters;
+};
+UpdaterCommand updaterCommand(const QString &appDir, const QString &shippedDir, const QString &parameters);
 QString firmwareImagePath(const QString &masterDir);
 QString bankImagePath(const QString &projectDir);
 

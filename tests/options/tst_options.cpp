@@ -58,14 +58,14 @@ QCheckBox *checkBox(QWidget *window, const char *name)
     return window->findChild<QCheckBox *>(QLatin1String(name));
 }
 
-void writeFlag(const TestWorld &world, const QString &file, const QList<QColor> &stripes)
+void writeFlag(const QString &folder, const QString &file, const QList<QColor> &stripes)
 {
     QImage image(60, 40, QImage::Format_RGB32);
     for (int x = 0; x < image.width(); ++x)
         for (int y = 0; y < image.height(); ++y)
             image.setPixelColor(x, y, stripes[x * stripes.size() / image.width()]);
-    QDir().mkpath(world.state.LanguageDir);
-    QVERIFY(image.save(world.state.LanguageDir + "/" + file, "BMP"));
+    QDir().mkpath(folder);
+    QVERIFY(image.save(folder + "/" + file, "BMP"));
 }
 
 QColor centreOf(const QLabel *picture)
@@ -143,6 +143,7 @@ private slots:
     void languagePages();
     void onlyWritableLanguageFilesAreOffered();
     void flagPictures();
+    void shippedLanguagesAreOfferedBesideTheUsersOwn();
     void languageChangeThenCancel();
     void languageChangeThenOk();
     void checkBoxRules_data();
@@ -250,8 +251,9 @@ void TestOptions::flagPictures()
     OptionsFixture fixture(world);
     for (const char *name : {"Deutsch", "Francais", "Italiano"})
         world.writeFile(QStringLiteral("LANGUAGE/%1.lng").arg(QLatin1String(name)), "STR0 = x\n");
-    writeFlag(world, QStringLiteral("Italiano.bmp"), {Qt::darkGreen, Qt::darkGreen, Qt::darkGreen});
-    writeFlag(world, QStringLiteral("DefaultFlag.bmp"), {Qt::blue, Qt::blue, Qt::blue});
+    writeFlag(world.state.LanguageDir, QStringLiteral("Italiano.bmp"),
+              {Qt::darkGreen, Qt::darkGreen, Qt::darkGreen});
+    writeFlag(world.state.LanguageDir, QStringLiteral("DefaultFlag.bmp"), {Qt::blue, Qt::blue, Qt::blue});
     world.writeFile(QStringLiteral("LANGUAGE/Francais.bmp"), "not a picture");
     TFSoftOptions &dialog = *fixture.dialog;
     dialog.show();
@@ -268,6 +270,30 @@ void TestOptions::flagPictures()
     QVERIFY(!label(&dialog, "I_L1")->isVisible());
     QVERIFY(label(&dialog, "L_L1")->isVisible());
     QVERIFY(label(&dialog, "I_L3")->isVisible());
+}
+
+void TestOptions::shippedLanguagesAreOfferedBesideTheUsersOwn()
+{
+    TestWorld world;
+    QTemporaryDir shipped;
+    world.state.ShippedLanguageDir = shipped.path();
+    OptionsFixture fixture(world);
+    world.writeFile(QStringLiteral("LANGUAGE/Italiano.lng"), "STR1 = Passo 1\n");
+    QFile deutsch(shipped.filePath(QStringLiteral("Deutsch.lng")));
+    QVERIFY(deutsch.open(QIODevice::WriteOnly));
+    deutsch.write("STR1 = Schritt 1\n");
+    deutsch.close();
+    // The flags lie with the installed files; the user's language takes the shipped default flag.
+    writeFlag(shipped.path(), QStringLiteral("Deutsch.bmp"), {Qt::red, Qt::red, Qt::red});
+    writeFlag(shipped.path(), QStringLiteral("DefaultFlag.bmp"), {Qt::blue, Qt::blue, Qt::blue});
+    TFSoftOptions &dialog = *fixture.dialog;
+    dialog.show();
+    QCOMPARE(dialog.SL_Languages, (QStringList{"Deutsch.lng", "Italiano.lng"}));
+    QCOMPARE(centreOf(label(&dialog, "I_L1")), QColor(Qt::red));
+    QCOMPARE(centreOf(label(&dialog, "I_L2")), QColor(Qt::blue));
+    world.messages.answers = {true};
+    QTest::mouseClick(label(&dialog, "L_L1"), Qt::LeftButton);
+    QCOMPARE(world.state.texts[1], QStringLiteral("Schritt 1"));
 }
 
 void TestOptions::languageChangeThenCancel()
@@ -522,11 +548,13 @@ void TestOptions::optionPagesFitTheirTexts()
     for (const char *name : {"Deutsch", "English", "Espanol", "Francais", "Italiano", "Nederlands", "Polski"})
         world.writeFile(QStringLiteral("LANGUAGE/%1.lng").arg(QLatin1String(name)),
                         qstrcmp(name, "Italiano") == 0 ? ItalianTexts : QByteArray("STR0 = x\n"));
-    writeFlag(world, QStringLiteral("Italiano.bmp"), {QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)});
-    writeFlag(world, QStringLiteral("Francais.bmp"), {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
-    writeFlag(world, QStringLiteral("English.bmp"),
+    writeFlag(world.state.LanguageDir, QStringLiteral("Italiano.bmp"),
+              {QColor(0, 146, 70), Qt::white, QColor(206, 43, 55)});
+    writeFlag(world.state.LanguageDir, QStringLiteral("Francais.bmp"),
+              {QColor(0, 85, 164), Qt::white, QColor(239, 65, 53)});
+    writeFlag(world.state.LanguageDir, QStringLiteral("English.bmp"),
               {QColor(1, 33, 105), QColor(200, 16, 46), QColor(1, 33, 105)});
-    writeFlag(world, QStringLiteral("DefaultFlag.bmp"),
+    writeFlag(world.state.LanguageDir, QStringLiteral("DefaultFlag.bmp"),
               {QColor(180, 180, 180), Qt::white, QColor(180, 180, 180)});
     if (italian)
         applyLanguageText(QString::fromUtf8(ItalianTexts), world.state.texts);

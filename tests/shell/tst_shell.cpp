@@ -1,3 +1,4 @@
+#include "common/AppFolder.h"
 #include "common/AtomicFile.h"
 #include "platform/FileSystem.h"
 #include "platform/ProcessLauncher.h"
@@ -59,6 +60,10 @@ private slots:
     void configurationListIsSortedFolders();
     void searchIgnoresCaseOfAsciiLettersOnly();
 
+    void appFolderResolution_data();
+    void appFolderResolution();
+    void appFolderOption_data();
+    void appFolderOption();
     void firstStart();
     void rememberedConfigurationRestored();
     void rememberedConfigurationDeleted();
@@ -277,6 +282,110 @@ void TestShell::searchIgnoresCaseOfAsciiLettersOnly()
     QCOMPARE(Search_Open_Conf(names, QString::fromUtf8("sÜd")), -1);
     QCOMPARE(Search_Open_Conf(names, QString::fromUtf8("SüD")), 1);
     QCOMPARE(Search_Open_Conf(names, QString()), -1);
+}
+
+void TestShell::appFolderResolution_data()
+{
+    // Paths as tokens: @bin the executable's folder, @prefix the folder above it, @data XDG_DATA_HOME,
+    // @opt the --app-dir folder, @env the environment variable's folder.
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("option");
+    QTest::addColumn<QString>("environment");
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<QString>("shippedLanguageDir");
+    QTest::addColumn<QString>("shippedUpdaterDir");
+    const QString shareLanguage = QStringLiteral("@prefix/share/fabrion/LANGUAGE");
+    const QString libFabrion = QStringLiteral("@prefix/lib/fabrion");
+    QTest::newRow("portable") << false << false << ""
+                              << "@bin"
+                              << ""
+                              << "";
+    QTest::newRow("portable, --app-dir") << false << true << ""
+                                         << "@opt"
+                                         << "@bin/LANGUAGE"
+                                         << "@bin";
+    QTest::newRow("portable, variable names its own folder") << false << false << "@bin"
+                                                             << "@bin"
+                                                             << ""
+                                                             << "";
+    QTest::newRow("installed") << true << false << ""
+                               << "@data/fabrion" << shareLanguage << libFabrion;
+    QTest::newRow("installed, variable") << true << false << "@env"
+                                         << "@env" << shareLanguage << libFabrion;
+    QTest::newRow("installed, --app-dir over the variable") << true << true << "@env"
+                                                            << "@opt" << shareLanguage << libFabrion;
+}
+
+void TestShell::appFolderResolution()
+{
+    QFETCH(bool, installed);
+    QFETCH(bool, option);
+    QFETCH(QString, environment);
+    QFETCH(QString, appDir);
+    QFETCH(QString, shippedLanguageDir);
+    QFETCH(QString, shippedUpdaterDir);
+    QTemporaryDir scratch;
+    const QString prefix = scratch.filePath(QStringLiteral("prefix"));
+    QVERIFY(QDir().mkpath(prefix + "/bin"));
+    if (installed)
+        QVERIFY(QDir().mkpath(prefix + "/share/fabrion/LANGUAGE"));
+    const auto expand = [&](QString text) {
+        text.replace("@bin", prefix + "/bin");
+        text.replace("@prefix", prefix);
+        text.replace("@data", scratch.filePath("data"));
+        text.replace("@opt", scratch.filePath("plant A"));
+        text.replace("@env", scratch.filePath("plant B"));
+        return text;
+    };
+    qputenv("XDG_DATA_HOME", scratch.filePath("data").toLocal8Bit());
+    if (environment.isEmpty())
+        qunsetenv(AppFolder::EnvironmentVariable);
+    else
+        qputenv(AppFolder::EnvironmentVariable, expand(environment).toLocal8Bit());
+    const AppFolder::Layout layout =
+        AppFolder::resolve(prefix + "/bin/", option ? expand("@opt") : QString());
+    qunsetenv(AppFolder::EnvironmentVariable);
+    qunsetenv("XDG_DATA_HOME");
+
+    QCOMPARE(layout.installed, installed);
+    QCOMPARE(layout.appDir, expand(appDir));
+    QCOMPARE(layout.shippedLanguageDir, expand(shippedLanguageDir));
+    QCOMPARE(layout.shippedUpdaterDir, expand(shippedUpdaterDir));
+    // Nothing is made by resolving: the main window makes the folders on its first start.
+    for (const char *folder : {"data", "plant A", "plant B"})
+        QVERIFY(!QFileInfo::exists(scratch.filePath(QLatin1String(folder))));
+}
+
+void TestShell::appFolderOption_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("dir");
+    QTest::addColumn<QStringList>("rest");
+    QTest::newRow("none") << QStringList{"-x"} << true << "" << QStringList{"-x"};
+    QTest::newRow("separate") << QStringList{"a", "--app-dir", "/p q", "b"} << true << "/p q"
+                              << QStringList{"a", "b"};
+    QTest::newRow("joined") << QStringList{"--app-dir=rel/dir"} << true << "rel/dir" << QStringList{};
+    QTest::newRow("no folder") << QStringList{"a", "--app-dir"} << false << ""
+                               << QStringList{"a", "--app-dir"};
+    QTest::newRow("empty folder") << QStringList{"--app-dir="} << false << "" << QStringList{"--app-dir="};
+    QTest::newRow("twice") << QStringList{"--app-dir", "x", "--app-dir=y"} << false << ""
+                           << QStringList{"--app-dir", "x", "--app-dir=y"};
+}
+
+void TestShell::appFolderOption()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, ok);
+    QFETCH(QString, dir);
+    QFETCH(QStringList, rest);
+    QString found;
+    QCOMPARE(AppFolder::takeOption(arguments, &found), ok);
+    QCOMPARE(found, dir);
+    QCOMPARE(arguments, rest);
+    // A relative folder is taken from where the program was started.
+    if (ok && !dir.isEmpty())
+        QCOMPARE(AppFolder::overrideDir(dir), QDir::cleanPath(QDir::current().absoluteFilePath(dir)));
 }
 
 void TestShell::firstStart()

@@ -23,6 +23,7 @@ private slots:
     void loadLanguageFallsBackToEnglish();
     void loadLanguageAppliesEnglishFile();
     void loadLanguageRefusesNamesOutsideTheFolder();
+    void userLanguageFilesOverrideShippedOnes();
     void templateReadsBackToTheSameTable();
     void cliPrintsTheTable();
 };
@@ -255,6 +256,46 @@ void TestTexts::loadLanguageRefusesNamesOutsideTheFolder()
     const LanguageLoad load = Load_Language(world.state.LanguageDir, QStringLiteral("../Outside"), table);
     QCOMPARE(load.languageName, QStringLiteral("English"));
     QCOMPARE(table[0], QStringLiteral("Begin"));
+}
+
+void TestTexts::userLanguageFilesOverrideShippedOnes()
+{
+    TestWorld world;
+    QTemporaryDir shipped;
+    auto ship = [&shipped](const char *name, const QByteArray &bytes) {
+        QFile file(shipped.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    ship("English.lng", "STR0 = Shipped begin\n");
+    ship("Italiano.lng", "STR1 = Passo spedito\n");
+    ship("Deutsch.lng", "STR1 = Schritt 1\n");
+    ship("Francais.lng", "STR1 = Etape 1\n");
+    world.writeFile(QStringLiteral("LANGUAGE/Italiano.lng"), "STR1 = Passo mio\n");
+    world.writeFile(QStringLiteral("LANGUAGE/Norsk.lng"), "STR1 = Trinn 1\n");
+    // A read-only file of the user's is not offered, and it still hides the shipped one of its name.
+    world.writeFile(QStringLiteral("LANGUAGE/Francais.lng"), "STR1 = Etape locale\n");
+    QVERIFY(
+        QFile::setPermissions(world.path(QStringLiteral("LANGUAGE/Francais.lng")), QFileDevice::ReadOwner));
+    const QString &userDir = world.state.LanguageDir;
+
+    QCOMPARE(offeredLanguageFiles(userDir, shipped.path()),
+             (QStringList{"Deutsch.lng", "English.lng", "Italiano.lng", "Norsk.lng"}));
+    TextTable table;
+    QCOMPARE(Load_Language(userDir, QStringLiteral("Italiano"), table, shipped.path()).languageName,
+             QStringLiteral("Italiano"));
+    QCOMPARE(table[1], QStringLiteral("Passo mio"));
+    QCOMPARE(Load_Language(userDir, QStringLiteral("Deutsch"), table, shipped.path()).languageName,
+             QStringLiteral("Deutsch"));
+    QCOMPARE(table[1], QStringLiteral("Schritt 1"));
+    QCOMPARE(table[0], QStringLiteral("Begin"));
+    // A language that neither folder has falls back to the shipped English file.
+    QCOMPARE(Load_Language(userDir, QStringLiteral("Klingon"), table, shipped.path()).languageName,
+             QStringLiteral("English"));
+    QCOMPARE(table[0], QStringLiteral("Shipped begin"));
+    // The shipped folder is no way out of the rule on names.
+    QCOMPARE(Load_Language(userDir, QStringLiteral("../Deutsch"), table, shipped.path()).languageName,
+             QStringLiteral("English"));
 }
 
 void TestTexts::templateReadsBackToTheSameTable()

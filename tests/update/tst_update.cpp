@@ -169,6 +169,8 @@ private slots:
     void standInChecksJobs_data();
     void standInChecksJobs();
     void standInProgram();
+    void updaterCommand_data();
+    void updaterCommand();
 
     void cliUpdate_data();
     void cliUpdate();
@@ -894,6 +896,45 @@ void TestUpdate::standInProgram()
     const qsizetype configuration = soundReport.indexOf("2. Configuration");
     const qsizetype restart = soundReport.indexOf("3. Restart the device into its application");
     QVERIFY(firmware > 0 && configuration > firmware && restart > configuration);
+}
+
+void TestUpdate::updaterCommand_data()
+{
+    QTest::addColumn<QString>("appDir");
+    QTest::addColumn<bool>("ownUpdater"); // an updater stands in appDir
+    QTest::addColumn<QString>("shippedDir");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments"); // as the launcher splits them
+    const QString shipped = QStringLiteral("/usr/lib/fabrion");
+    QTest::newRow("portable") << "" << false << ""
+                              << "@/Ethernet_Update" << QStringList{"--console"};
+    QTest::newRow("maker's updater in the per-user folder")
+        << "" << true << shipped << "@/Ethernet_Update" << QStringList{"--console"};
+    QTest::newRow("installed stand-in") << "" << false << shipped << shipped + "/Ethernet_Update"
+                                        << QStringList{"--app-dir", "@", "--console"};
+    QTest::newRow("folder with blanks and quotes")
+        << "/home/o'neil/Plant \"7\" data" << false << shipped << shipped + "/Ethernet_Update"
+        << QStringList{"--app-dir", "/home/o'neil/Plant \"7\" data", "--console"};
+}
+
+void TestUpdate::updaterCommand()
+{
+    QFETCH(QString, appDir);
+    QFETCH(bool, ownUpdater);
+    QFETCH(QString, shippedDir);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    TestWorld world;
+    if (appDir.isEmpty())
+        appDir = world.state.AppDir;
+    if (ownUpdater)
+        world.writeFile(QStringLiteral("Ethernet_Update"), "#!/bin/sh\n");
+    program.replace(QLatin1Char('@'), appDir);
+    arguments.replaceInStrings(QStringLiteral("@"), appDir);
+    const UpdateJob::UpdaterCommand command =
+        UpdateJob::updaterCommand(appDir, shippedDir, QStringLiteral("--console"));
+    QCOMPARE(command.program, program);
+    QCOMPARE(QProcess::splitCommand(command.parameters), arguments);
 }
 
 void TestUpdate::cliUpdate_data()

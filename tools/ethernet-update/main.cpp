@@ -1,12 +1,16 @@
-// The Ethernet updater stand-in. The configurator writes Ethernet_Update.xml beside itself and starts the
-// updater beside itself; the transfer protocol towards the gateway is the gateway maker's, so this program
-// does everything up to it: it reads the job, checks it and the files it names, and shows what would be
-// transferred, in order. It exits with 0 when the job is sound, 1 when it is not.
+// The Ethernet updater stand-in. The configurator writes Ethernet_Update.xml into its folder (AppDir) and
+// starts the updater found there; the transfer protocol towards the gateway is the gateway maker's, so this
+// program does everything up to it: it reads the job, checks it and the files it names, and shows what would
+// be transferred, in order. It exits with 0 when the job is sound, 1 when it is not.
 //
 //   Ethernet_Update              a small window with the report (the console when there is no display)
 //   Ethernet_Update --console    the report on standard output
+//   --app-dir DIR                the job is DIR/Ethernet_Update.xml: an installed stand-in is not in the
+//                                configurator's folder, so the configurator tells it where that is
 
 #include "JobCheck.h"
+
+#include "common/AppFolder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +22,7 @@
 #include <QTextStream>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <cstring>
 
 using EthernetUpdate::JobReport;
@@ -36,10 +41,13 @@ bool hasDisplay()
     return true;
 }
 
-QString jobPath()
+QString jobPath(const QString &appDirOption)
 {
-    // By the program's own place, never the current folder: the configurator starts it without one.
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Ethernet_Update.xml");
+    // Else by the program's own place, never the current folder: the configurator starts it without one.
+    QString dir = AppFolder::overrideDir(appDirOption);
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath();
+    return dir + QStringLiteral("/Ethernet_Update.xml");
 }
 
 int showReport(const JobReport &report)
@@ -76,18 +84,27 @@ int showReport(const JobReport &report)
 int main(int argc, char *argv[])
 {
     bool console = !hasDisplay();
-    for (int i = 1; i < argc; ++i)
+    QStringList args;
+    for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--console") == 0)
             console = true;
+        else
+            args.append(QString::fromLocal8Bit(argv[i]));
+    }
+    QString appDir;
+    if (!AppFolder::takeOption(args, &appDir)) {
+        std::fputs("usage: Ethernet_Update [--console] [--app-dir DIR]\n", stderr);
+        return 2;
+    }
 
     if (console) {
         QCoreApplication app(argc, argv);
-        const JobReport report = EthernetUpdate::checkJob(jobPath());
+        const JobReport report = EthernetUpdate::checkJob(jobPath(appDir));
         QTextStream out(stdout);
         out.setEncoding(QStringConverter::Utf8);
         out << report.text();
         return report.sound() ? 0 : 1;
     }
     QApplication app(argc, argv);
-    return showReport(EthernetUpdate::checkJob(jobPath()));
+    return showReport(EthernetUpdate::checkJob(jobPath(appDir)));
 }

@@ -6,7 +6,6 @@
 #include "update/EchoCheck.h"
 #include "update/UpdateJob.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -16,8 +15,8 @@
 #include <cstdlib>
 
 // Step 4 without the window, for updating many gateways from a script: builds bank.bin, checks that the
-// device answers, writes the job beside the program and runs the updater, waiting for it. The exit status
-// tells how it ended (see UpdateExit).
+// device answers, writes the job into the program's folder (AppDir) and runs the updater, waiting for it. The
+// exit status tells how it ended (see UpdateExit).
 namespace {
 
 enum UpdateExit {
@@ -118,7 +117,9 @@ int cmdUpdate(const QStringList &args, CliStreams io)
         return Usage;
     }
     const QString projectDir = QDir::cleanPath(QFileInfo(configDir).absoluteFilePath());
-    const QString appDir = QCoreApplication::applicationDirPath();
+    const QString &appDir = io.folder.appDir;
+    // An installed program's per-user folder may not exist yet when a script runs before the first start.
+    QDir().mkpath(appDir);
 
     const UpdateJob::JobLock lock = UpdateJob::lockJob(appDir);
     if (!lock.ok()) {
@@ -150,12 +151,14 @@ int cmdUpdate(const QStringList &args, CliStreams io)
     }
     io.out << "Wrote " << QDir::toNativeSeparators(UpdateJob::jobFilePath(appDir)) << '\n';
 
-    const QString updater = UpdateJob::updaterPath(appDir);
+    const UpdateJob::UpdaterCommand command =
+        UpdateJob::updaterCommand(appDir, io.folder.shippedUpdaterDir, QStringLiteral("--console"));
+    const QString &updater = command.program;
     io.out << "Running " << QDir::toNativeSeparators(updater) << Qt::endl;
     io.err.flush();
     std::fflush(nullptr);
     ProcessLauncher launcher;
-    const LaunchOutcome outcome = launcher.run(updater, QStringLiteral("--console"), true, UpdaterWaitLimit);
+    const LaunchOutcome outcome = launcher.run(updater, command.parameters, true, UpdaterWaitLimit);
     switch (outcome.kind) {
     case LaunchOutcome::Kind::NotStarted:
         io.err << "fabrion-cli: the updater " << QDir::toNativeSeparators(updater)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include "common/AppFolder.h"
+
 #include <QStringList>
 #include <QTextStream>
 
 // One function per command; `args` are the words after the command's name. Each returns the exit status.
+// `folder` is the program's folder, resolved as the configurator resolves it.
 struct CliStreams {
     QTextStream &out;
     QTextStream &err;
+    const AppFolder::Layout &folder;
 };
 
 int cmdTexts(const QStringList &args, CliStreams io);

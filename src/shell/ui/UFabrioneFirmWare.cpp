@@ -97,7 +97,8 @@ void TFFabrioneFirmWare::FormCreate()
     L_SW_Desc->setText(state_.ProductDescription);
     L_SW_Desc->adjustSize();
 
-    const LanguageLoad load = Load_Language(state_.LanguageDir, state_.LanguageName, state_.texts);
+    const LanguageLoad load =
+        Load_Language(state_.LanguageDir, state_.LanguageName, state_.texts, state_.ShippedLanguageDir);
     state_.LanguageName = load.languageName;
     if (!load.error.isEmpty())
         QTimer::singleShot(0, this, [this, error = load.error] { ctx_.messages.error(this, error); });

@@ -39,10 +39,10 @@ QCheckBox *addCheckBox(QWidget *page, const char *name, int left, int top, const
 
 // The picture of a language: its own flag, else the default flag; a file that is not a picture counts as
 // missing, so that a damaged flag falls back like an absent one.
-QPixmap flagFor(const QString &languageDir, const QString &language)
+QPixmap flagFor(const QString &languageDir, const QString &shippedDir, const QString &language)
 {
     for (const QString &file : {language + QLatin1String(".bmp"), QStringLiteral("DefaultFlag.bmp")}) {
-        const QString path = languageDir + QLatin1Char('/') + file;
+        const QString path = findLanguageFile(languageDir, shippedDir, file);
         if (!QFileInfo(path).isFile())
             continue;
         QPixmap picture(path);
@@ -207,7 +207,7 @@ void TFSoftOptions::FormShow()
 
 void TFSoftOptions::Create_Lang_List()
 {
-    SL_Languages = offeredLanguageFiles(ctx_.state.LanguageDir);
+    SL_Languages = offeredLanguageFiles(ctx_.state.LanguageDir, ctx_.state.ShippedLanguageDir);
     Show_Page = 1;
     Update_Lang_Page(1);
 }
@@ -219,7 +219,6 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
     Btn_Prev->setVisible(Num_Page != 1);
     // Not "!= pages": with no language file at all there is no next page either.
     Btn_Next->setVisible(Num_Page < pages);
-    const QString &languageDir = ctx_.state.LanguageDir;
     for (int slot = 0; slot < SlotsPerPage; ++slot) {
         const qsizetype index = qsizetype(Num_Page - 1) * SlotsPerPage + slot;
         const bool used = index >= 0 && index < SL_Languages.size();
@@ -231,7 +230,7 @@ void TFSoftOptions::Update_Lang_Page(int Num_Page)
         const QString language = SL_Languages[index].chopped(4);
         L_L[slot]->setText(language);
         L_L[slot]->adjustSize();
-        const QPixmap flag = flagFor(languageDir, language);
+        const QPixmap flag = flagFor(ctx_.state.LanguageDir, ctx_.state.ShippedLanguageDir, language);
         I_L[slot]->setPixmap(flag);
         I_L[slot]->setVisible(!flag.isNull());
     }
@@ -272,7 +271,8 @@ void TFSoftOptions::LangClick(int slot)
                                 Messages::QuestionIcon::Confirmation))
         return;
     // LanguageName keeps the saved language until OK; only the table changes now.
-    const LanguageLoad load = Load_Language(state.LanguageDir, language, state.texts);
+    const LanguageLoad load =
+        Load_Language(state.LanguageDir, language, state.texts, state.ShippedLanguageDir);
     // A file removed since the list was built loads English; the dialog then names what is on screen.
     Language_In_Use = load.languageName;
     if (!load.error.isEmpty())

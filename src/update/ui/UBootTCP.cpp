@@ -327,9 +327,10 @@ void TFBootTCP::LbButton4Click()
     // A job that was not written must not run: the updater would carry out the previous one.
     if (!Compile_XML_Parameter())
         return;
-    const QString updater = UpdateJob::updaterPath(ctx_.state.AppDir);
-    const LaunchOutcome outcome = startProgram_(updater, QString(), false);
+    const UpdateJob::UpdaterCommand updater =
+        UpdateJob::updaterCommand(ctx_.state.AppDir, ctx_.state.ShippedUpdaterDir, QString());
+    const LaunchOutcome outcome = startProgram_(updater.program, updater.parameters, false);
     if (outcome.kind == LaunchOutcome::Kind::NotStarted)
         ctx_.messages.error(this, QStringLiteral("The updater %1 could not be started: %2")
-                                      .arg(QDir::toNativeSeparators(updater), outcome.error));
+                                      .arg(QDir::toNativeSeparators(updater.program), outcome.error));
 }
