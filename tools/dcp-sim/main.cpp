@@ -41,9 +41,9 @@ std::optional<quint32> number(const QString &text)
     return ok ? std::optional<quint32>(value) : std::nullopt;
 }
 
-std::optional<SimDevice> parseDevice(const QString &spec, QString &error)
+std::optional<SimDevice> parseDevice(const QString &text, QString &error)
 {
-    const QStringList parts = spec.split(u',');
+    const QStringList parts = text.split(u',');
     const auto mac = Dcp::parseMac(parts.first());
     if (!mac) {
         error = QStringLiteral("bad MAC \"%1\"").arg(parts.first());

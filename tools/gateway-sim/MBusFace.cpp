@@ -83,8 +83,8 @@ bool MBusFaceOptions::apply(const QCommandLineParser &parser, MBusFace &face, qu
     }
     listenPort = quint16(portValue);
     MBusGatewayModel &model = face.model();
-    for (const QString &spec : parser.values(meter)) {
-        const QStringList parts = spec.split(u':');
+    for (const QString &meterText : parser.values(meter)) {
+        const QStringList parts = meterText.split(u':');
         bool okPrimary = false, okId = false;
         const int primary = parts.value(0).toInt(&okPrimary);
         const quint32 id = parts.value(1).toUInt(&okId, 16);
@@ -93,9 +93,10 @@ bool MBusFaceOptions::apply(const QCommandLineParser &parser, MBusFace &face, qu
             parts.size() < 3 ? QList<QByteArray>()
                              : MBusGatewayModel::readTelegramFile(parts.mid(2).join(u':'), &readError);
         if (!okPrimary || primary < 0 || primary > 250 || !okId || telegrams.isEmpty()) {
-            error = QStringLiteral(
-                        "--meter wants PRIMARY:ID:FILE with PRIMARY 0..250 and telegrams in FILE, not %1%2")
-                        .arg(spec, readError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(readError));
+            error =
+                QStringLiteral(
+                    "--meter wants PRIMARY:ID:FILE with PRIMARY 0..250 and telegrams in FILE, not %1%2")
+                    .arg(meterText, readError.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(readError));
             return false;
         }
         model.addWiredMeter(primary, id, telegrams);

@@ -638,7 +638,7 @@ void TFScanDecode::StarScanWireless()
         ctx_.messages.error(this, ctx_.state.texts[1226]);
         return;
     }
-    // The original took any text here, "-1" becoming port 65535; a port must be a port.
+    // A port must be a port: "-1" is refused rather than taken as 65535.
     const std::optional<quint16> port = ScanView::wirelessPort(E_Port->text());
     if (!port) {
         ctx_.messages.error(this, ctx_.state.texts[1238]);
