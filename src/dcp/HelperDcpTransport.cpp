@@ -13,7 +13,14 @@ HelperDcpTransport::HelperDcpTransport(QObject *parent) : DcpTransport(parent)
     process_.setReadChannel(QProcess::StandardOutput);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &HelperDcpTransport::readOutput);
     connect(&process_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
+        if (error != QProcess::FailedToStart)
+            return;
+        // A helper that is there but cannot be started is one kept for a group the user is not in.
+        if (QFileInfo::exists(process_.program()))
+            fail(QStringLiteral("this user may not run %1 (%2)")
+                     .arg(process_.program(), process_.errorString()),
+                 true);
+        else
             fail(QStringLiteral("cannot start %1: %2").arg(process_.program(), process_.errorString()),
                  false);
     });
@@ -38,8 +45,10 @@ QString HelperDcpTransport::helperPath()
     const QString dir = QCoreApplication::applicationDirPath();
     const QString candidates[] = {dir + u'/' + QLatin1String(HelperName),
                                   dir + QStringLiteral("/../lib/fabrion/") + QLatin1String(HelperName)};
+    // The first that exists, executable or not: an installed helper is kept for one group, and a user
+    // outside it must hear that, not that there is no helper.
     for (const QString &path : candidates) {
-        if (QFileInfo(path).isExecutable())
+        if (QFileInfo::exists(path))
             return QFileInfo(path).canonicalFilePath();
     }
     return candidates[0];

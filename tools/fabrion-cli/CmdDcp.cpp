@@ -158,8 +158,9 @@ int cmdDcp(const QStringList &args, CliStreams io)
     QObject::connect(&transport, &DcpTransport::failed, &loop, [&](const QString &message, bool denied) {
         io.err << "fabrion-cli: cannot use " << o.interfaceName << ": " << message << '\n';
         if (denied)
-            io.err << "fabrion-cli: the helper program " << HelperDcpTransport::helperPath()
-                   << " needs the capability cap_net_raw (see the README)\n";
+            io.err << "fabrion-cli: raw Ethernet frames go through " << HelperDcpTransport::helperPath()
+                   << ", which needs the capability cap_net_raw and may be kept for the group fabrion-dcp"
+                      " (sudo adduser $USER fabrion-dcp, then log in again)\n";
         status = 3;
         loop.exit();
     });
