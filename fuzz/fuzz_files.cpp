@@ -5,6 +5,7 @@
 // document, when one is made, is well-formed XML. The same bytes go to every table editor's reader as its
 // file: what was read, checked and saved reads back as the same cells.
 
+#include "FuzzChecks.h"
 #include "common/DomXml.h"
 #include "gsdml/UProfinetXML.h"
 #include "image/USaveBincc.h"
@@ -22,29 +23,7 @@
 #include <vector>
 
 namespace {
-void require(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
-// Characters an XML 1.0 document can carry at all.
-bool xmlLegal(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if ((c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) || c == 0xFFFE || c == 0xFFFF)
-            return false;
-        if (QChar::isHighSurrogate(c)) {
-            if (i + 1 == text.size() || !QChar::isLowSurrogate(text[i + 1].unicode()))
-                return false;
-            ++i;
-        } else if (QChar::isLowSurrogate(c)) {
-            return false;
-        }
-    }
-    return true;
-}
 const TextTable &englishTexts()
 {
     static const TextTable english = [] {
